@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/Color.hpp"
+
+namespace kelda {
+
+/// The opaque colour of "#RRGGBB" or "RRGGBB", surrounding blanks ignored; coral for anything else,
+/// so a bad accent from the host app never leaves a face without a colour.
+Color hexColor(std::optional<std::string_view> text);
+
+}  // namespace kelda
