@@ -1,0 +1,115 @@
+// Decoding and timeline benchmarks. Each goal is a ratio against a reference measured in the same
+// run: a whole timeline against a bare open/read/close of the same file, and decoding a large
+// snapshot into records against simdjson's own parse of the same bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <simdjson.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "model/SnapshotDecoder.hpp"
+#include "timeline/GlanceProvider.hpp"
+
+namespace kelda {
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+const std::string& sampleDocument() {
+    static const std::string document = readText(KELDA_BENCH_DATA "/sample-glance.json");
+    return document;
+}
+
+/// A snapshot of about 10 MB: long to-do and approval lists, as a heavy user's file could hold.
+const std::string& largeDocument() {
+    static const std::string document = [] {
+        std::string text = R"({"version":1,"written_at":1765000000.25,"signed_in":true,"glance":{"role":"owner",)";
+        text += R"("todos":{"count":60000,"overdue":3,"items":[)";
+        for (int index = 0; index < 60'000; ++index) {
+            if (index > 0) text += ',';
+            text += R"({"title":"Call the lab about invoice )" + std::to_string(index) +
+                    R"(","time":"10:30","overdue":false,"href":"/todos/)" + std::to_string(index) + "\"}";
+        }
+        text += R"(]},"needs_ok":{"count":30000,"items":[)";
+        for (int index = 0; index < 30'000; ++index) {
+            if (index > 0) text += ',';
+            text += R"({"title":"Post the Tuesday reel number )" + std::to_string(index) +
+                    R"(","detail":"Instagram \u00b7 Castor drafted this","agent":{"name":"Castor","color":"#8B5CF6"},"href":"/home"})";
+        }
+        text += "]}}}";
+        return text;
+    }();
+    return document;
+}
+
+/// A container folder holding the sample document, shared by the file benchmarks.
+const std::filesystem::path& sampleContainer() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-bench-XXXXXX").string();
+        std::filesystem::path directory = ::mkdtemp(pattern.data());
+        std::ofstream(directory / "glance.json", std::ios::binary) << sampleDocument();
+        ::setenv("KELDA_CONTAINER", directory.c_str(), 1);
+        return directory;
+    }();
+    return folder;
+}
+
+void decodeSample(benchmark::State& state) {
+    const std::string& document = sampleDocument();
+    for (auto _ : state) benchmark::DoNotOptimize(decodeSnapshotOrNothing(document));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(decodeSample);
+
+void openReadClose(benchmark::State& state) {
+    const std::string path = (sampleContainer() / "glance.json").string();
+    char buffer[4096];
+    for (auto _ : state) {
+        const int file = ::open(path.c_str(), O_RDONLY);
+        benchmark::DoNotOptimize(::read(file, buffer, sizeof buffer));
+        ::close(file);
+    }
+}
+BENCHMARK(openReadClose);
+
+void getTimeline(benchmark::State& state) {
+    sampleContainer();
+    const GlanceProvider provider;
+    for (auto _ : state) {
+        provider.getTimeline({}, [](Timeline<GlanceEntry> timeline) { benchmark::DoNotOptimize(timeline); });
+    }
+}
+BENCHMARK(getTimeline);
+
+void decodeLarge(benchmark::State& state) {
+    simdjson::padded_string document(largeDocument());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decodeSnapshotOrNothing(std::string_view(document.data(), document.size()),
+                                                         simdjson::SIMDJSON_PADDING));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(decodeLarge)->Unit(benchmark::kMillisecond);
+
+void simdjsonParseLarge(benchmark::State& state) {
+    simdjson::padded_string document(largeDocument());
+    simdjson::dom::parser parser;
+    for (auto _ : state) benchmark::DoNotOptimize(parser.parse(document).error());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(simdjsonParseLarge)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelda
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#include "app/InspectCommand.hpp"
+
+#include <variant>
+
+#include "app/SnapshotJson.hpp"
+#include "model/Container.hpp"
+#include "model/SnapshotDecoder.hpp"
+#include "model/Store.hpp"
+
+namespace kelda {
+
+namespace {
+
+/// Why a file could not be read, as far as the file system tells.
+std::string unreadableReason(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+    if (error) return error.message();
+    if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
+    return "cannot be read whole (no permission, or it changed while it was read)";
+}
+
+}  // namespace
+
+int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostream& out, std::ostream& err) {
+    std::filesystem::path path;
+    if (file) {
+        path = *file;
+    } else {
+        const auto container = sharedContainer();
+        if (!container) {
+            err << "kelda-widgets: no shared container (set KELDA_CONTAINER or --container to an existing folder)\n";
+            return 1;
+        }
+        path = *container / "glance.json";
+    }
+
+    const auto bytes = readSnapshotFile(path);
+    if (!bytes) {
+        err << "kelda-widgets: " << path.string() << ": " << unreadableReason(path) << "\n";
+        return 1;
+    }
+
+    const DecodeResult result = decodeSnapshot(*bytes, bytes->capacity() - bytes->size());
+    if (const auto* failure = std::get_if<DecodeFailure>(&result)) {
+        err << "kelda-widgets: " << path.string() << ": rejected: " << failure->path << ": " << failure->reason << "\n";
+        return 1;
+    }
+    out << snapshotJson(std::get<Snapshot>(result)).dump(2) << "\n";
+    return 0;
+}
+
+}  // namespace kelda

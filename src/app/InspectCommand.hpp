@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+namespace kelda {
+
+/// Decodes `file` (default: the shared container's glance.json) and prints it as JSON; a rejected
+/// document exits 1 with the reason and its JSON path, which the widgets themselves never show.
+int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostream& out, std::ostream& err);
+
+}  // namespace kelda

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <ostream>
+
+namespace kelda {
+
+/// The `kelda-widgets` command line: exits 0 on success, 1 when what was asked for is absent or
+/// rejected, 2 on bad usage. Data goes to `out`, diagnostics to `err`.
+int runTool(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
+
+}  // namespace kelda

@@ -1,0 +1,85 @@
+#include "model/Store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "model/Container.hpp"
+#include "model/SnapshotDecoder.hpp"
+
+namespace kelda {
+
+namespace {
+
+/// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+bool sameVersion(const struct stat& before, const struct stat& after) {
+    return before.st_ino == after.st_ino && before.st_size == after.st_size &&
+           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
+           before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
+    // O_NONBLOCK lets a FIFO of that name open at once instead of waiting for a writer; it is then
+    // refused as not a regular file, like a socket, a device or a directory.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) return std::nullopt;
+
+    struct stat before {};
+    if (::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+
+    const auto expected = static_cast<std::size_t>(before.st_size);
+    std::string bytes(expected + decodePaddingBytes(), '\0');
+    std::size_t total = 0;
+    for (;;) {
+        // Asking for one byte more than expected tells a file that grew from one that ended.
+        const std::size_t wanted = expected + 1 - total;
+        const ssize_t got = ::read(file.get(), bytes.data() + total, wanted);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+        if (total > expected) return std::nullopt;
+    }
+
+    // A writer that changed the file while it was read may have left a mixture of two documents.
+    struct stat after {};
+    if (total != expected || ::fstat(file.get(), &after) != 0 || !sameVersion(before, after)) return std::nullopt;
+
+    bytes.resize(total);
+    return bytes;
+}
+
+std::optional<Snapshot> Store::load() {
+    try {
+        const auto container = sharedContainer();
+        if (!container) return std::nullopt;
+        const auto bytes = readSnapshotFile(*container / "glance.json");
+        if (!bytes) return std::nullopt;
+        return decodeSnapshotOrNothing(*bytes, bytes->capacity() - bytes->size());
+    } catch (...) {
+        // Out of memory for a huge file, or a path the system cannot represent: still nothing.
+        return std::nullopt;
+    }
+}
+
+}  // namespace kelda

@@ -1,0 +1,129 @@
+#include "app/Tool.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TemporaryContainer.hpp"
+
+namespace kelda {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TemporaryContainer;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kelda-widgets");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out, err;
+    const int exitCode = runTool(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+std::string fixture(const char* name) { return std::string(KELDA_TEST_DATA) + "/data/" + name; }
+
+TEST(Tool, RefusesBadUsageWithOneLineAndExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"timeline", "--bogus"},
+        {"timeline", "--preview", "--placeholder"},
+        {"--container"},
+        {"--now", "soon", "timeline"},
+        {"--now", "nan", "timeline"},
+        {"--now", "1e999", "timeline"},
+        {"inspect", "a.json", "b.json"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, ::testing::StartsWith("kelda-widgets: "));
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    }
+}
+
+TEST(Tool, HelpIsOnEveryCommand) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--help"}, {"inspect", "--help"}, {"timeline", "--help"}}) {
+        SCOPED_TRACE(arguments.front());
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_THAT(outcome.out, HasSubstr("Usage"));
+    }
+    EXPECT_THAT(run({"timeline", "--help"}).out, HasSubstr("--placeholder"));
+}
+
+TEST(Tool, InspectNamesWhereADocumentWasRejected) {
+    const Outcome outcome = run({"inspect", fixture("reject-null-todo.json")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, HasSubstr("$.glance.todos.items[2]: expected an object, found null"));
+}
+
+TEST(Tool, InspectPrintsSnakeCaseKeysInFieldOrder) {
+    const Outcome outcome = run({"inspect", fixture("accept-todos.json")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const auto json = nlohmann::ordered_json::parse(outcome.out);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"written_at", "signed_in", "glance"}));
+    std::vector<std::string> glanceKeys;
+    for (const auto& item : json["glance"].items()) glanceKeys.push_back(item.key());
+    EXPECT_EQ(glanceKeys, (std::vector<std::string>{"role", "todos", "next_up"}));
+    EXPECT_EQ(json["glance"]["todos"]["items"][0].dump(), R"({"title":"Call the lab","href":"/todos"})");
+    EXPECT_EQ(json["glance"]["next_up"]["event"]["join_url"], "https://meet.example/abc");
+    EXPECT_EQ(json["written_at"], 1765000000.0);
+}
+
+TEST(Tool, InspectReportsWhatIsMissing) {
+    const TemporaryContainer container;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{"inspect", "/nonexistent/glance.json"}, "no such file"},
+        {{"inspect", container.directory().string()}, "not a regular file"},
+        {{"--container", "/nonexistent", "inspect"}, "no shared container"},
+        {{"--container", container.directory().string(), "inspect"}, "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_THAT(outcome.err, HasSubstr(c.says));
+    }
+}
+
+TEST(Tool, TimelineAsksTheProviderWithTheFixedClock) {
+    const TemporaryContainer container;
+    const std::string folder = container.directory().string();
+
+    const auto timeline = nlohmann::json::parse(run({"--container", folder, "--now", "1000.5", "timeline"}).out);
+    EXPECT_EQ(timeline["entries"].size(), 1u);
+    EXPECT_EQ(timeline["entries"][0]["date"], 1000.5);
+    EXPECT_TRUE(timeline["entries"][0]["snapshot"].is_null());
+    EXPECT_EQ(timeline["reload_after"], 1900.5);
+
+    const auto preview = nlohmann::json::parse(run({"timeline", "--preview", "--now", "1000", "--container", folder}).out);
+    EXPECT_EQ(preview["entries"][0]["snapshot"]["glance"]["workspace"]["name"], "Your practice");
+    EXPECT_FALSE(preview.contains("reload_after"));
+
+    container.writeSnapshot(R"({"signed_in": false, "glance": {}})");
+    const auto placeholder = nlohmann::json::parse(run({"--container", folder, "timeline", "--placeholder"}).out);
+    EXPECT_EQ(placeholder["entries"][0]["snapshot"]["signed_in"], true);
+}
+
+}  // namespace
+}  // namespace kelda

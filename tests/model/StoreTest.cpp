@@ -1,0 +1,236 @@
+#include "model/Store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "kelda/BuildSettings.hpp"
+#include "model/Container.hpp"
+#include "support/TemporaryContainer.hpp"
+
+namespace kelda {
+namespace {
+
+using testing::TemporaryContainer;
+
+/// Sets environment variables for one test and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void set(const char* name, std::optional<std::string> value) {
+        const char* previous = std::getenv(name);
+        saved_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(SharedContainer, FollowsTheOverrideThenTheDataFolder) {
+    const TemporaryContainer base;
+    const auto groupFolder = base.directory() / std::string(appGroupIdentifier);
+    std::filesystem::create_directories(base.directory() / ".local" / "share" / std::string(appGroupIdentifier));
+    std::filesystem::create_directory(groupFolder);
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> container, xdgDataHome, home;
+        std::optional<std::filesystem::path> expected;
+    };
+    const std::string root = base.directory().string();
+    const Case cases[] = {
+        {"override wins", root, root, root, base.directory()},
+        {"empty override is unset", "", root, root, groupFolder},
+        {"missing override folder means no container", root + "/missing", root, root, std::nullopt},
+        {"xdg data home", std::nullopt, root, "/nonexistent", groupFolder},
+        {"relative xdg is ignored", std::nullopt, "relative/path", root,
+         base.directory() / ".local" / "share" / std::string(appGroupIdentifier)},
+        {"home fallback", std::nullopt, std::nullopt, root,
+         base.directory() / ".local" / "share" / std::string(appGroupIdentifier)},
+        {"no home at all", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"group folder missing", std::nullopt, root + "/missing", "/nonexistent", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        environment.set("KELDA_CONTAINER", c.container);
+        environment.set("XDG_DATA_HOME", c.xdgDataHome);
+        environment.set("HOME", c.home);
+        EXPECT_EQ(sharedContainer(), c.expected);
+    }
+}
+
+TEST(StoreLoad, GivesNothingWithoutAContainer) {
+    ScopedEnvironment environment;
+    environment.set("KELDA_CONTAINER", "/nonexistent/kelda-container");
+    EXPECT_EQ(Store::load(), std::nullopt);
+}
+
+TEST(StoreLoad, DecodesTheFileOrGivesNothing) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<Snapshot> expected;
+    };
+    const Case cases[] = {
+        {"empty object", "{}", Snapshot{}},
+        {"signed in", R"({"signed_in": true, "written_at": 5})", Snapshot{.writtenAt = 5.0, .signedIn = true}},
+        {"empty file", "", std::nullopt},
+        {"array", "[]", std::nullopt},
+        {"null", "null", std::nullopt},
+        {"string", "\"glance\"", std::nullopt},
+        {"truncated", R"({"signed_in": true, "glance": {"todos": {)", std::nullopt},
+        {"invalid UTF-8", "{\"glance\": {\"role\": \"\xC3\x28\"}}", std::nullopt},
+        {"nested deeper than the parser allows", R"({"extra": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryContainer container;
+        container.writeSnapshot(c.content);
+        EXPECT_EQ(Store::load(), c.expected);
+    }
+}
+
+TEST(StoreLoad, GivesNothingAtOnceForWhatIsNotARegularFile) {
+    const auto makeFifo = [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto makeSocket = [](const std::filesystem::path& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const auto makeDirectory = [](const std::filesystem::path& path) { std::filesystem::create_directory(path); };
+    const auto linkToZero = [](const std::filesystem::path& path) {
+        std::filesystem::create_symlink("/dev/zero", path);
+    };
+    const auto linkLoop = [](const std::filesystem::path& path) { std::filesystem::create_symlink(path, path); };
+    const auto missing = [](const std::filesystem::path&) {};
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", makeFifo},         {"socket", makeSocket},    {"directory", makeDirectory},
+        {"link to /dev/zero", linkToZero}, {"symlink loop", linkLoop}, {"missing", missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryContainer container;
+        c.make(container.snapshotPath());
+        EXPECT_EQ(Store::load(), std::nullopt);
+    }
+}
+
+TEST(StoreLoad, GivesNothingForAFileItMayNotRead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+    const TemporaryContainer container;
+    container.writeSnapshot("{}");
+    std::filesystem::permissions(container.snapshotPath(), std::filesystem::perms::none);
+    EXPECT_EQ(Store::load(), std::nullopt);
+}
+
+TEST(StoreLoad, ReadsAnewEachTime) {
+    const TemporaryContainer container;
+    container.writeSnapshot(R"({"version": 1})");
+    const auto first = Store::load();
+    container.writeSnapshot(R"({"version": 2})");
+    const auto second = Store::load();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->version, 1);
+    EXPECT_EQ(second->version, 2);
+}
+
+/// A clock that counts how often it is read.
+class CountingClock final : public Clock {
+public:
+    Date now() const override {
+        ++reads;
+        return Date{1'700'000'000};
+    }
+    mutable std::atomic<int> reads{0};
+};
+
+TEST(StoreSample, IsBuiltOnceEvenWhenManyThreadsAskFirst) {
+    CountingClock clock;
+    constexpr int threadCount = 8;
+    std::barrier start(threadCount);
+    std::vector<const Snapshot*> seen(threadCount);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+        threads.emplace_back([&, index] {
+            start.arrive_and_wait();
+            seen[index] = &Store::sample(clock);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (const Snapshot* snapshot : seen) EXPECT_EQ(snapshot, seen.front());
+    // Another test in this process may have built it already; never more than once.
+    EXPECT_LE(clock.reads.load(), 1);
+    if (clock.reads.load() == 1) EXPECT_EQ(seen.front()->writtenAt, 1'700'000'000);
+
+    const FixedClock later(Date{1'800'000'000});
+    EXPECT_EQ(Store::sample(later).writtenAt, seen.front()->writtenAt);
+}
+
+TEST(StoreSample, HoldsTheBuiltInDay) {
+    const Snapshot& sample = Store::sample();
+    EXPECT_EQ(sample.version, 1);
+    EXPECT_EQ(sample.signedIn, true);
+    ASSERT_TRUE(sample.writtenAt && sample.glance);
+    const Glance& glance = *sample.glance;
+    EXPECT_EQ(glance.workspace, Glance::Workspace{"Your practice"});
+    EXPECT_EQ(glance.role, "owner");
+    EXPECT_EQ(glance.unread, 3);
+
+    ASSERT_TRUE(glance.needsOk && glance.needsOk->items);
+    EXPECT_EQ(glance.needsOk->count, 2);
+    ASSERT_EQ(glance.needsOk->items->size(), 2u);
+    EXPECT_EQ(glance.needsOk->items->at(0).detail, "Gmail \u00B7 Vela drafted this");
+    EXPECT_EQ(glance.needsOk->items->at(1).agent, (Glance::Agent{"Castor", "#8B5CF6"}));
+
+    ASSERT_TRUE(glance.numbers && glance.numbers->items);
+    EXPECT_EQ(glance.numbers->period, "today");
+    ASSERT_EQ(glance.numbers->items->size(), 3u);
+    EXPECT_EQ(glance.numbers->items->at(2), (Glance::Number{"ad_spend", "Ad spend", "$310"}));
+
+    ASSERT_TRUE(glance.todos && glance.todos->items);
+    EXPECT_EQ(glance.todos->count, 3);
+    EXPECT_EQ(glance.todos->overdue, 0);
+    ASSERT_EQ(glance.todos->items->size(), 3u);
+    EXPECT_EQ(glance.todos->items->at(1).time, std::nullopt);
+    for (const Glance::Todo& todo : *glance.todos->items) EXPECT_EQ(todo.overdue, false);
+
+    ASSERT_TRUE(glance.nextUp && glance.nextUp->event);
+    EXPECT_EQ(glance.nextUp->connected, true);
+    EXPECT_EQ(glance.nextUp->event->time, "2:30 PM");
+    EXPECT_EQ(glance.nextUp->event->joinUrl, std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelda
