@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
+  libcairo2-dev
   gettext
   libgtest-dev libgmock-dev libbenchmark-dev
 )
