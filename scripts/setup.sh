@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   libcairo2-dev
-  gettext
+  gettext libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -40,10 +40,11 @@ View localizedText(std::string key, std::vector<std::int64_t> arguments) {
 }
 
 View verbatimText(std::string text) { return View(node::Text{std::move(text), {}, true}); }
-View resourceImage(std::string path) { return View(node::ResourceImage{std::move(path)}); }
+View resourceImage(std::string name, Image image) { return View(node::ResourceImage{std::move(name), std::move(image)}); }
 View systemImage(std::string name) { return View(node::SystemImage{std::move(name)}); }
 View fill(Shape shape, Color color) { return View(node::ShapeView{shape, color, std::nullopt}); }
 View strokeBorder(Shape shape, Color color, double lineWidth) { return View(node::ShapeView{shape, color, lineWidth}); }
+View colorView(Color color) { return View(node::ColorView{color}); }
 View spacer(double minLength) { return View(node::Spacer{minLength}); }
 
 View vstack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
@@ -55,10 +56,6 @@ View hstack(VerticalAlignment alignment, std::optional<double> spacing, std::vec
 }
 
 View forEach(std::vector<View> children) { return View(node::ForEach{}, std::move(children)); }
-
-View conditional(bool condition, View whenTrue, View whenFalse) {
-    return View(node::Conditional{condition}, {condition ? std::move(whenTrue) : std::move(whenFalse)});
-}
 
 View empty() { return View(node::Empty{}); }
 View link(Url destination, View label) { return View(node::Link{std::move(destination)}, {std::move(label)}); }

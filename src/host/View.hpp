@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Color.hpp"
+#include "host/Image.hpp"
 #include "host/Url.hpp"
 
 namespace kelda {
@@ -79,9 +80,10 @@ struct Text {
     bool verbatim = false;
     bool operator==(const Text&) const = default;
 };
-/// Pixels from a file among the extension's resources; an absent path draws nothing.
+/// Pixels loaded from the extension's resources, with the resource's name.
 struct ResourceImage {
-    std::string path;
+    std::string name;
+    Image image;
     bool operator==(const ResourceImage&) const = default;
 };
 /// A system icon by name.
@@ -95,6 +97,11 @@ struct ShapeView {
     Color color;
     std::optional<double> strokeWidth;
     bool operator==(const ShapeView&) const = default;
+};
+/// A plain colour that fills whatever it is offered.
+struct ColorView {
+    Color color;
+    bool operator==(const ColorView&) const = default;
 };
 struct Spacer {
     double minLength = 0;
@@ -189,7 +196,7 @@ struct ContainerBackground {
     bool operator==(const ContainerBackground&) const = default;
 };
 
-using Payload = std::variant<Text, ResourceImage, SystemImage, ShapeView, Spacer, VStack, HStack, ForEach,
+using Payload = std::variant<Text, ResourceImage, SystemImage, ShapeView, ColorView, Spacer, VStack, HStack, ForEach,
                              Conditional, Empty, Link, FontModifier, ForegroundStyle, Tracking, LineLimit,
                              MinimumScaleFactor, Padding, Frame, FlexibleFrame, Background, Resizable, WidgetUrl,
                              ContainerBackground>;
@@ -236,15 +243,20 @@ private:
 View localizedText(std::string key, std::vector<std::int64_t> arguments = {});
 /// Data shown exactly as it stands.
 View verbatimText(std::string text);
-View resourceImage(std::string path);
+View resourceImage(std::string name, Image image);
 View systemImage(std::string name);
 View fill(Shape shape, Color color);
 View strokeBorder(Shape shape, Color color, double lineWidth);
+View colorView(Color color);
 View spacer(double minLength = 0);
 View vstack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View hstack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View forEach(std::vector<View> children);
-View conditional(bool condition, View whenTrue, View whenFalse);
+/// The branch that `condition` picks; only that branch is built.
+template <class WhenTrue, class WhenFalse>
+View conditional(bool condition, WhenTrue whenTrue, WhenFalse whenFalse) {
+    return View(node::Conditional{condition}, {condition ? View(whenTrue()) : View(whenFalse())});
+}
 View empty();
 View link(Url destination, View label);
 

@@ -81,7 +81,10 @@ Json parameters(const node::Payload& payload) {
                             {"text", text.verbatim ? text.content : localizedString(text.content, text.arguments)},
                             {"verbatim", text.verbatim}};
             },
-            [](const node::ResourceImage& image) { return Json{{"type", "image"}, {"resource", image.path}}; },
+            [](const node::ResourceImage& image) {
+                return Json{{"type", "image"}, {"resource", image.name}, {"pixel_width", image.image.width()},
+                            {"pixel_height", image.image.height()}};
+            },
             [](const node::SystemImage& image) { return Json{{"type", "system_image"}, {"name", image.name}}; },
             [](const node::ShapeView& shape) {
                 Json json{{"type", "shape"}, {"shape", name(shape.shape.kind)}};
@@ -94,6 +97,7 @@ Json parameters(const node::Payload& payload) {
                 }
                 return json;
             },
+            [](const node::ColorView& color) { return Json{{"type", "color"}, {"color", hexText(color.color)}}; },
             [](const node::Spacer& spacer) { return Json{{"type", "spacer"}, {"min_length", spacer.minLength}}; },
             [](const node::VStack& stack) {
                 return Json{{"type", "vstack"}, {"alignment", name(stack.alignment)}, {"spacing", lengthJson(stack.spacing)}};

@@ -20,7 +20,7 @@ TEST(View, ModifiersKeepTheirOrder) {
 }
 
 TEST(View, ConditionalHoldsOnlyTheChosenBranch) {
-    const View chosen = conditional(false, verbatimText("yes"), verbatimText("no"));
+    const View chosen = conditional(false, [] { return verbatimText("yes"); }, [] { return verbatimText("no"); });
     ASSERT_EQ(chosen.children().size(), 1u);
     EXPECT_EQ(chosen.children().front().as<node::Text>()->content, "no");
 }
