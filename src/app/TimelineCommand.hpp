@@ -2,12 +2,10 @@
 
 #include <ostream>
 
+#include "app/ProviderRequest.hpp"
 #include "host/Clock.hpp"
 
 namespace kelda {
-
-/// Which of the provider's three requests the host stand-in makes.
-enum class TimelineRequest { timeline, preview, placeholder };
 
 /// Asks the provider as the host would and prints what it delivers as JSON.
 int timelineCommand(TimelineRequest request, const Clock& clock, std::ostream& out);

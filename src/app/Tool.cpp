@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "app/InspectCommand.hpp"
 #include "app/TimelineCommand.hpp"
+#include "app/WidgetCommands.hpp"
 #include "host/Clock.hpp"
 
 namespace kelda {
@@ -23,9 +25,49 @@ const CLI::Validator finiteNumber(
     },
     "SECONDS", "finite");
 
+/// The `--preview | --placeholder` pair that picks a provider request; the timeline when neither is given.
+struct RequestFlags {
+    bool preview = false;
+    bool placeholder = false;
+
+    void addTo(CLI::App& command) {
+        CLI::Option* previewFlag = command.add_flag("--preview", preview, "The gallery entry");
+        command.add_flag("--placeholder", placeholder, "The placeholder entry")->excludes(previewFlag);
+    }
+
+    TimelineRequest request() const {
+        if (preview) return TimelineRequest::preview;
+        return placeholder ? TimelineRequest::placeholder : TimelineRequest::timeline;
+    }
+};
+
+/// The face options: which widget, in which family and scheme, for which request.
+struct FaceOptions {
+    std::string widget;
+    WidgetFamily family = WidgetFamily::systemSmall;
+    ColorScheme scheme = ColorScheme::light;
+    RequestFlags request;
+
+    void addTo(CLI::App& command) {
+        command.add_option("WIDGET", widget, "A kind suffix (needs-ok, numbers, todos, next-up, ask) or a full kind")
+            ->required();
+        const std::map<std::string, WidgetFamily> families = {{"small", WidgetFamily::systemSmall},
+                                                              {"medium", WidgetFamily::systemMedium}};
+        command.add_option("--family", family, "small (default) or medium")
+            ->transform(CLI::CheckedTransformer(families, CLI::ignore_case))
+            ->type_name("FAMILY");
+        const std::map<std::string, ColorScheme> schemes = {{"light", ColorScheme::light}, {"dark", ColorScheme::dark}};
+        command.add_option("--scheme", scheme, "light (default) or dark")
+            ->transform(CLI::CheckedTransformer(schemes, CLI::ignore_case))
+            ->type_name("SCHEME");
+        request.addTo(command);
+    }
+};
+
 }  // namespace
 
-int runTool(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+int runTool(int argc, const char* const argv[], const std::vector<GlanceConfiguration>& widgets, std::ostream& out,
+            std::ostream& err) {
     CLI::App app{"Draws and inspects the KELDA glance widgets.", "kelda-widgets"};
     app.require_subcommand(1);
 
@@ -37,17 +79,21 @@ int runTool(int argc, const char* const argv[], std::ostream& out, std::ostream&
         ->type_name("EPOCH-SECONDS")
         ->check(finiteNumber);
 
+    CLI::App* list = app.add_subcommand("widgets", "List the bundle's widgets as JSON");
+
     std::optional<std::string> inspectFile;
     CLI::App* inspect = app.add_subcommand("inspect", "Decode a snapshot file and print it as JSON");
     inspect->add_option("FILE", inspectFile, "Snapshot file (default: the container's glance.json)");
 
-    bool preview = false;
-    bool placeholder = false;
+    RequestFlags timelineFlags;
     CLI::App* timeline = app.add_subcommand("timeline", "Ask the provider as the host would and print the result");
-    CLI::Option* previewFlag = timeline->add_flag("--preview", preview, "The gallery entry");
-    timeline->add_flag("--placeholder", placeholder, "The placeholder entry")->excludes(previewFlag);
+    timelineFlags.addTo(*timeline);
 
-    for (CLI::App* command : {inspect, timeline}) command->fallthrough();
+    FaceOptions face;
+    CLI::App* tree = app.add_subcommand("tree", "Print a widget's face as a JSON view tree");
+    face.addTo(*tree);
+
+    for (CLI::App* command : {list, inspect, timeline, tree}) command->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -64,12 +110,23 @@ int runTool(int argc, const char* const argv[], std::ostream& out, std::ostream&
     const FixedClock fixedClock(Date{now.value_or(0)});
     const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock();
 
+    if (list->parsed()) return widgetsCommand(widgets, out);
     if (inspect->parsed()) {
         return inspectCommand(inspectFile ? std::optional<std::filesystem::path>(*inspectFile) : std::nullopt, out, err);
     }
-    const TimelineRequest request =
-        preview ? TimelineRequest::preview : (placeholder ? TimelineRequest::placeholder : TimelineRequest::timeline);
-    return timelineCommand(request, clock, out);
+    if (timeline->parsed()) return timelineCommand(timelineFlags.request(), clock, out);
+
+    const GlanceConfiguration* widget = findWidget(widgets, face.widget);
+    if (!widget) {
+        err << "kelda-widgets: no widget '" << face.widget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
+        return 2;
+    }
+    if (std::find(widget->supportedFamilies.begin(), widget->supportedFamilies.end(), face.family) ==
+        widget->supportedFamilies.end()) {
+        err << "kelda-widgets: " << widget->kind << " is not offered in the " << familyName(face.family) << " family\n";
+        return 2;
+    }
+    return treeCommand(*widget, Environment{face.family, face.scheme}, face.request.request(), clock, out);
 }
 
 }  // namespace kelda

@@ -56,6 +56,7 @@ View hstack(VerticalAlignment alignment, std::optional<double> spacing, std::vec
 }
 
 View forEach(std::vector<View> children) { return View(node::ForEach{}, std::move(children)); }
+View group(std::vector<View> children) { return View(node::Group{}, std::move(children)); }
 
 View empty() { return View(node::Empty{}); }
 View link(Url destination, View label) { return View(node::Link{std::move(destination)}, {std::move(label)}); }

@@ -123,6 +123,10 @@ struct HStack {
 struct ForEach {
     bool operator==(const ForEach&) const = default;
 };
+/// Several views side by side in the code; they join the enclosing stack as its direct children.
+struct Group {
+    bool operator==(const Group&) const = default;
+};
 /// The chosen one of two branches; its child joins the enclosing stack.
 struct Conditional {
     bool condition = false;
@@ -197,7 +201,7 @@ struct ContainerBackground {
 };
 
 using Payload = std::variant<Text, ResourceImage, SystemImage, ShapeView, ColorView, Spacer, VStack, HStack, ForEach,
-                             Conditional, Empty, Link, FontModifier, ForegroundStyle, Tracking, LineLimit,
+                             Group, Conditional, Empty, Link, FontModifier, ForegroundStyle, Tracking, LineLimit,
                              MinimumScaleFactor, Padding, Frame, FlexibleFrame, Background, Resizable, WidgetUrl,
                              ContainerBackground>;
 
@@ -252,6 +256,7 @@ View spacer(double minLength = 0);
 View vstack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View hstack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View forEach(std::vector<View> children);
+View group(std::vector<View> children);
 /// The branch that `condition` picks; only that branch is built.
 template <class WhenTrue, class WhenFalse>
 View conditional(bool condition, WhenTrue whenTrue, WhenFalse whenFalse) {

@@ -106,6 +106,7 @@ Json parameters(const node::Payload& payload) {
                 return Json{{"type", "hstack"}, {"alignment", name(stack.alignment)}, {"spacing", lengthJson(stack.spacing)}};
             },
             [](const node::ForEach&) { return Json{{"type", "for_each"}}; },
+            [](const node::Group&) { return Json{{"type", "group"}}; },
             [](const node::Conditional& conditional) {
                 return Json{{"type", "conditional"}, {"condition", conditional.condition}};
             },

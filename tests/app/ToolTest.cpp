@@ -27,7 +27,7 @@ Outcome run(std::vector<std::string> arguments) {
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     std::ostringstream out, err;
-    const int exitCode = runTool(static_cast<int>(argv.size()), argv.data(), out, err);
+    const int exitCode = runTool(static_cast<int>(argv.size()), argv.data(), KELDAWidgets{}.body(), out, err);
     return {exitCode, out.str(), err.str()};
 }
 

@@ -192,7 +192,9 @@ TEST(StoreSample, IsBuiltOnceEvenWhenManyThreadsAskFirst) {
     for (const Snapshot* snapshot : seen) EXPECT_EQ(snapshot, seen.front());
     // Another test in this process may have built it already; never more than once.
     EXPECT_LE(clock.reads.load(), 1);
-    if (clock.reads.load() == 1) EXPECT_EQ(seen.front()->writtenAt, 1'700'000'000);
+    if (clock.reads.load() == 1) {
+        EXPECT_EQ(seen.front()->writtenAt, 1'700'000'000);
+    }
 
     const FixedClock later(Date{1'800'000'000});
     EXPECT_EQ(Store::sample(later).writtenAt, seen.front()->writtenAt);

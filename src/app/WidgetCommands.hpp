@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "app/ProviderRequest.hpp"
+#include "host/Clock.hpp"
+#include "host/Environment.hpp"
+#include "widgets/KELDAWidgets.hpp"
+
+namespace kelda {
+
+/// The widget whose kind is `name`, or ends with a dot and `name` (`todos` for the To-dos widget).
+const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name);
+
+/// Lists the bundle's widgets as JSON: kind, display name, description and families.
+int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out);
+
+/// Prints the face the host would draw for `request` as a JSON view tree.
+int treeCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
+                const Clock& clock, std::ostream& out);
+
+/// The family's name on the command line: "small" or "medium".
+std::string_view familyName(WidgetFamily family);
+
+}  // namespace kelda

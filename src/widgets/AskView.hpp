@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// The Ask launcher: the same face for every entry, opening a new chat in the application.
+struct AskView {
+    GlanceEntry entry;
+
+    View body(const Environment& environment) const;
+};
+
+}  // namespace kelda

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelda {
+
+/// The present texts joined with " · "; an absent text is dropped, an empty one keeps its place.
+std::string middleDotJoin(std::initializer_list<std::optional<std::string_view>> parts);
+
+}  // namespace kelda

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// How many items the team waits on the user to approve, with the first of them.
+struct NeedsOkView {
+    GlanceEntry entry;
+
+    View body(const Environment& environment) const;
+};
+
+}  // namespace kelda

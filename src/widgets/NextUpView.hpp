@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// The next meeting or call, with a Join button for a secure online meeting in the medium family.
+struct NextUpView {
+    GlanceEntry entry;
+
+    View body(const Environment& environment) const;
+};
+
+}  // namespace kelda

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// Up to three of today's figures: stacked in the small family, as tiles in a row otherwise.
+struct NumbersView {
+    GlanceEntry entry;
+
+    View body(const Environment& environment) const;
+};
+
+}  // namespace kelda

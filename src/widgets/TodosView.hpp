@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// What is due today as linked rows, or a nothing-due message with the overdue count.
+struct TodosView {
+    GlanceEntry entry;
+
+    View body(const Environment& environment) const;
+};
+
+}  // namespace kelda
