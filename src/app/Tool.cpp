@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -44,23 +43,21 @@ struct RequestFlags {
 /// The face options: which widget, in which family and scheme, for which request.
 struct FaceOptions {
     std::string widget;
-    WidgetFamily family = WidgetFamily::systemSmall;
-    ColorScheme scheme = ColorScheme::light;
+    std::string family = "small";
+    std::string scheme = "light";
     RequestFlags request;
 
     void addTo(CLI::App& command) {
         command.add_option("WIDGET", widget, "A kind suffix (needs-ok, numbers, todos, next-up, ask) or a full kind")
             ->required();
-        const std::map<std::string, WidgetFamily> families = {{"small", WidgetFamily::systemSmall},
-                                                              {"medium", WidgetFamily::systemMedium}};
-        command.add_option("--family", family, "small (default) or medium")
-            ->transform(CLI::CheckedTransformer(families, CLI::ignore_case))
-            ->type_name("FAMILY");
-        const std::map<std::string, ColorScheme> schemes = {{"light", ColorScheme::light}, {"dark", ColorScheme::dark}};
-        command.add_option("--scheme", scheme, "light (default) or dark")
-            ->transform(CLI::CheckedTransformer(schemes, CLI::ignore_case))
-            ->type_name("SCHEME");
+        command.add_option("--family", family, "small (default) or medium")->check(CLI::IsMember({"small", "medium"}));
+        command.add_option("--scheme", scheme, "light (default) or dark")->check(CLI::IsMember({"light", "dark"}));
         request.addTo(command);
+    }
+
+    Environment environment() const {
+        return Environment{family == "medium" ? WidgetFamily::systemMedium : WidgetFamily::systemSmall,
+                           scheme == "dark" ? ColorScheme::dark : ColorScheme::light};
     }
 };
 
@@ -121,12 +118,13 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         err << "kelda-widgets: no widget '" << face.widget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
         return 2;
     }
-    if (std::find(widget->supportedFamilies.begin(), widget->supportedFamilies.end(), face.family) ==
+    const Environment environment = face.environment();
+    if (std::find(widget->supportedFamilies.begin(), widget->supportedFamilies.end(), environment.family) ==
         widget->supportedFamilies.end()) {
-        err << "kelda-widgets: " << widget->kind << " is not offered in the " << familyName(face.family) << " family\n";
+        err << "kelda-widgets: " << widget->kind << " is not offered in the " << face.family << " family\n";
         return 2;
     }
-    return treeCommand(*widget, Environment{face.family, face.scheme}, face.request.request(), clock, out);
+    return treeCommand(*widget, environment, face.request.request(), clock, out);
 }
 
 }  // namespace kelda

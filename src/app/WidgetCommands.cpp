@@ -7,6 +7,15 @@
 
 namespace kelda {
 
+namespace {
+
+/// The family's name on the command line.
+std::string_view familyName(WidgetFamily family) {
+    return family == WidgetFamily::systemSmall ? "small" : "medium";
+}
+
+}  // namespace
+
 const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name) {
     for (const GlanceConfiguration& widget : widgets) {
         const std::string_view kind = widget.kind;
@@ -14,10 +23,6 @@ const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& wi
         if (kind == name || bySuffix) return &widget;
     }
     return nullptr;
-}
-
-std::string_view familyName(WidgetFamily family) {
-    return family == WidgetFamily::systemSmall ? "small" : "medium";
 }
 
 int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out) {

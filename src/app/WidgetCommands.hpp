@@ -22,7 +22,4 @@ int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream
 int treeCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
                 const Clock& clock, std::ostream& out);
 
-/// The family's name on the command line: "small" or "medium".
-std::string_view familyName(WidgetFamily family);
-
 }  // namespace kelda

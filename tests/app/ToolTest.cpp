@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelda/BuildSettings.hpp"
 #include "support/TemporaryContainer.hpp"
 
 namespace kelda {
@@ -44,6 +45,12 @@ TEST(Tool, RefusesBadUsageWithOneLineAndExitTwo) {
         {"--now", "nan", "timeline"},
         {"--now", "1e999", "timeline"},
         {"inspect", "a.json", "b.json"},
+        {"tree"},
+        {"tree", "todos", "--family", "large"},
+        {"tree", "todos", "--scheme", "sepia"},
+        {"tree", "frobnicator"},
+        {"tree", "ask", "--family", "medium"},
+        {"tree", "todos", "--preview", "--placeholder"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -56,7 +63,9 @@ TEST(Tool, RefusesBadUsageWithOneLineAndExitTwo) {
 }
 
 TEST(Tool, HelpIsOnEveryCommand) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--help"}, {"inspect", "--help"}, {"timeline", "--help"}}) {
+    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"widgets", "--help"}, {"inspect", "--help"},
+                                                         {"timeline", "--help"}, {"tree", "--help"}};
+    for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());
         const Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 0);
@@ -123,6 +132,35 @@ TEST(Tool, TimelineAsksTheProviderWithTheFixedClock) {
     container.writeSnapshot(R"({"signed_in": false, "glance": {}})");
     const auto placeholder = nlohmann::json::parse(run({"--container", folder, "timeline", "--placeholder"}).out);
     EXPECT_EQ(placeholder["entries"][0]["snapshot"]["signed_in"], true);
+}
+
+TEST(Tool, WidgetsListsTheBundleInOrder) {
+    const Outcome outcome = run({"widgets"});
+    ASSERT_EQ(outcome.exitCode, 0);
+    const auto list = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[1]["display_name"], "Today\u2019s numbers");
+    EXPECT_EQ(list[4]["families"], nlohmann::json::array({"small"}));
+    EXPECT_EQ(list[0]["families"], nlohmann::json::array({"small", "medium"}));
+}
+
+TEST(Tool, TreePrintsTheFaceTheHostWouldDraw) {
+    const TemporaryContainer container;
+    container.writeSnapshot(R"({"signed_in": true, "written_at": 1000, "glance": {"todos": {"count": 1,
+        "items": [{"title": "Call the lab", "time": "10:30", "href": "/todos/1"}]}}})");
+    const std::string folder = container.directory().string();
+
+    const Outcome medium = run({"--container", folder, "--now", "2000", "tree", "todos", "--family", "medium", "--scheme", "dark"});
+    ASSERT_EQ(medium.exitCode, 0) << medium.err;
+    EXPECT_THAT(medium.out, HasSubstr(R"("widget_url": "kelda:///todos")"));
+    EXPECT_THAT(medium.out, HasSubstr(R"("url": "kelda:///todos/1")"));
+    EXPECT_THAT(medium.out, HasSubstr(R"("text": "10:30 AM")"));
+    EXPECT_THAT(medium.out, HasSubstr(R"("color": "#141210")"));
+
+    // A full kind works as well as its suffix; the gallery entry falls back to the sample.
+    EXPECT_THAT(run({"--container", folder + "/missing", "tree", std::string(hostBundleIdentifier) + ".todos", "--preview"}).out,
+                HasSubstr("Call the lab about the invoice"));
+    EXPECT_THAT(run({"--container", folder + "/missing", "tree", "needs-ok"}).out, HasSubstr("Open KELDA to sign in"));
 }
 
 }  // namespace
