@@ -7,7 +7,6 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libcairo2-dev libpango1.0-dev fonts-inter
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
-  libcairo2-dev
   gettext libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
