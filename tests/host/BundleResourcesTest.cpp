@@ -1,0 +1,48 @@
+#include "host/BundleResources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "kelda/BuildSettings.hpp"
+
+namespace kelda {
+namespace {
+
+TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelda-resources-XXXXXX").string();
+    const std::filesystem::path prefix = ::mkdtemp(pattern.data());
+    std::filesystem::create_directories(prefix / "share" / "kelda-widgets");
+    const std::filesystem::path installed = prefix / "bin" / "kelda-widgets";
+    const std::filesystem::path uninstalled = prefix / "elsewhere" / "bin" / "kelda-widgets";
+    const std::filesystem::path buildTree(buildResourceDirectory);
+
+    struct Case {
+        const char* name;
+        std::string_view override;
+        std::optional<std::filesystem::path> executable;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"override wins", "/opt/kelda/resources", installed, "/opt/kelda/resources"},
+        {"installed layout", "", installed, prefix / "share" / "kelda-widgets"},
+        {"no share folder", "", uninstalled, buildTree},
+        {"unknown executable", "", std::nullopt, buildTree},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bundleResourceDirectory(c.override, c.executable), c.expected);
+    }
+    std::filesystem::remove_all(prefix);
+}
+
+TEST(BundleResources, BuildTreeHoldsTheSealAndTheCatalogues) {
+    const std::filesystem::path buildTree(buildResourceDirectory);
+    EXPECT_TRUE(std::filesystem::is_regular_file(buildTree / "seal.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(buildTree / "locale" / "de" / "LC_MESSAGES" / "kelda-widgets.mo"));
+}
+
+}  // namespace
+}  // namespace kelda
