@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/Localization.hpp"
 #include "kelda/BuildSettings.hpp"
 #include "widgets/AskView.hpp"
 #include "widgets/NeedsOkView.hpp"
@@ -33,27 +34,30 @@ const std::vector<WidgetFamily> smallAndMedium = {WidgetFamily::systemSmall, Wid
 }  // namespace
 
 GlanceConfiguration NeedsOkWidget::body() const {
-    return configuration<NeedsOkView>(".needs-ok", "Needs your OK",
-                                      "What your team is waiting on you to approve. Approve in the chat.", smallAndMedium);
+    return configuration<NeedsOkView>(
+        ".needs-ok", localizableKey("Needs your OK"),
+        localizableKey("What your team is waiting on you to approve. Approve in the chat."), smallAndMedium);
 }
 
 GlanceConfiguration NumbersWidget::body() const {
-    return configuration<NumbersView>(".numbers", "Today\u2019s numbers",
-                                      "Today\u2019s revenue, new leads and ad spend, from Numbers that sync daily.",
-                                      smallAndMedium);
+    return configuration<NumbersView>(
+        ".numbers", localizableKey("Today\u2019s numbers"),
+        localizableKey("Today\u2019s revenue, new leads and ad spend, from Numbers that sync daily."), smallAndMedium);
 }
 
 GlanceConfiguration TodosWidget::body() const {
-    return configuration<TodosView>(".todos", "To-dos", "Your to-dos due today.", smallAndMedium);
+    return configuration<TodosView>(".todos", localizableKey("To-dos"), localizableKey("Your to-dos due today."),
+                                    smallAndMedium);
 }
 
 GlanceConfiguration NextUpWidget::body() const {
-    return configuration<NextUpView>(".next-up", "Next up", "Your next meeting or call from Google Calendar.",
-                                     smallAndMedium);
+    return configuration<NextUpView>(".next-up", localizableKey("Next up"),
+                                     localizableKey("Your next meeting or call from Google Calendar."), smallAndMedium);
 }
 
 GlanceConfiguration AskWidget::body() const {
-    return configuration<AskView>(".ask", "Ask KELDA", "Start a new chat with KELDA.", {WidgetFamily::systemSmall});
+    return configuration<AskView>(".ask", localizableKey("Ask KELDA"), localizableKey("Start a new chat with KELDA."),
+                                  {WidgetFamily::systemSmall});
 }
 
 std::vector<GlanceConfiguration> KELDAWidgets::body() const {

@@ -4,6 +4,7 @@
 
 #include "chrome/Footer.hpp"
 #include "chrome/Header.hpp"
+#include "host/Localization.hpp"
 #include "style/AppLink.hpp"
 #include "style/Palette.hpp"
 #include "widgets/ListLimits.hpp"
@@ -53,11 +54,11 @@ View notice(std::string key, Font font, ColorScheme scheme) {
 
 View numbersBody(const Glance& glance, const Environment& environment) {
     const ColorScheme scheme = environment.scheme;
-    if (!glance.numbers) return notice("Numbers are for owners and admins.", Font{12}, scheme);
+    if (!glance.numbers) return notice(localizableKey("Numbers are for owners and admins."), Font{12}, scheme);
     // Figures stamped with any other period are not today's yet.
     const bool forToday = glance.numbers->period == "today" && glance.numbers->items;
     if (!forToday || glance.numbers->items->empty()) {
-        return notice("No numbers for today yet", Font{12.5, FontWeight::medium}, scheme);
+        return notice(localizableKey("No numbers for today yet"), Font{12.5, FontWeight::medium}, scheme);
     }
     if (environment.family == WidgetFamily::systemSmall) {
         return forEachOfFirst<Glance::Number>(glance.numbers->items, listLimit,
