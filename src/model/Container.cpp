@@ -24,13 +24,16 @@ std::optional<std::filesystem::path> dataHome() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> containerLocation() {
+    if (auto directory = environmentPath("KELDA_CONTAINER")) return directory;
+    auto base = dataHome();
+    if (!base) return std::nullopt;
+    return *base / appGroupIdentifier;
+}
+
 std::optional<std::filesystem::path> sharedContainer() {
-    auto directory = environmentPath("KELDA_CONTAINER");
-    if (!directory) {
-        auto base = dataHome();
-        if (!base) return std::nullopt;
-        directory = *base / appGroupIdentifier;
-    }
+    auto directory = containerLocation();
+    if (!directory) return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_directory(*directory, error)) return std::nullopt;
     return directory;

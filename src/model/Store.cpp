@@ -48,22 +48,21 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
     const auto expected = static_cast<std::size_t>(before.st_size);
     std::string bytes(expected + decodePaddingBytes(), '\0');
     std::size_t total = 0;
-    for (;;) {
+    while (total < expected) {
         // Asking for one byte more than expected tells a file that grew from one that ended.
-        const std::size_t wanted = expected + 1 - total;
-        const ssize_t got = ::read(file.get(), bytes.data() + total, wanted);
+        const ssize_t got = ::read(file.get(), bytes.data() + total, expected + 1 - total);
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
-        if (got == 0) break;
+        if (got == 0) return std::nullopt;  // shrank while it was read
         total += static_cast<std::size_t>(got);
-        if (total > expected) return std::nullopt;
     }
+    if (total > expected) return std::nullopt;
 
     // A writer that changed the file while it was read may have left a mixture of two documents.
     struct stat after {};
-    if (total != expected || ::fstat(file.get(), &after) != 0 || !sameVersion(before, after)) return std::nullopt;
+    if (::fstat(file.get(), &after) != 0 || !sameVersion(before, after)) return std::nullopt;
 
     bytes.resize(total);
     return bytes;
@@ -71,7 +70,9 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
 
 std::optional<Snapshot> Store::load() {
     try {
-        const auto container = sharedContainer();
+        // A container folder that does not exist fails the open below just as surely as a separate
+        // check would, and costs no extra call into the file system.
+        const auto container = containerLocation();
         if (!container) return std::nullopt;
         const auto bytes = readSnapshotFile(*container / "glance.json");
         if (!bytes) return std::nullopt;
