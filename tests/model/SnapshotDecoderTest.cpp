@@ -1,0 +1,288 @@
+#include "model/SnapshotDecoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace kelda {
+
+void PrintTo(const DecodeFailure& failure, std::ostream* out) { *out << failure.path << ": " << failure.reason; }
+
+namespace {
+
+using Item = Glance::NeedsOkItem;
+using Todo = Glance::Todo;
+
+const std::filesystem::path dataFolder = std::filesystem::path(KELDA_TEST_DATA) / "data";
+
+std::string readFixture(std::string_view name) {
+    std::ifstream file(dataFolder / name, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+/// Decodes `json` in place from a buffer that holds more bytes after it, which must not be read.
+DecodeResult decodeFromLargerBuffer(std::string_view json) {
+    const std::string buffer = std::string(json) + std::string(decodePaddingBytes() + 8, 'x');
+    return decodeSnapshot(std::string_view(buffer).substr(0, json.size()), buffer.size() - json.size());
+}
+
+const std::string bigInteger = "123456789012345678901234567890";
+
+TEST(SnapshotDecoder, fixtureOutcomeFollowsItsName) {
+    int fixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const bool accept = name.starts_with("accept-");
+        ASSERT_TRUE(accept || name.starts_with("reject-"));
+        const std::string json = readFixture(name);
+        const DecodeResult result = decodeSnapshot(json);
+        EXPECT_EQ(std::holds_alternative<Snapshot>(result), accept);
+        EXPECT_EQ(decodeSnapshotOrNothing(json).has_value(), accept);
+        EXPECT_EQ(decodeFromLargerBuffer(json), result);
+        ++fixtures;
+    }
+    EXPECT_GT(fixtures, 0);
+}
+
+struct AcceptCase {
+    std::string_view fixture;
+    Snapshot expected;
+};
+
+const AcceptCase acceptCases[] = {
+    {"accept-empty-object.json", {}},
+    {"accept-full.json",
+     {.version = 1,
+      .writtenAt = 1765000000.25,
+      .signedIn = true,
+      .glance = Glance{.workspace = Glance::Workspace{.name = "Northwind"},
+                       .role = "owner",
+                       .unread = 4,
+                       .needsOk = Glance::NeedsOk{.count = 1,
+                                                  .items = std::vector{Item{
+                                                      .title = "Post the reel",
+                                                      .detail = "Drafted overnight",
+                                                      .agent = Glance::Agent{.name = "Castor", .color = "#8B5CF6"},
+                                                      .href = "/approvals/7"}}},
+                       .numbers = Glance::Numbers{.period = "This week",
+                                                  .items = std::vector{Glance::Number{
+                                                      .key = "revenue", .label = "Revenue", .value = "$12.4k"}}},
+                       .todos = Glance::Todos{.count = 2,
+                                              .overdue = 1,
+                                              .items = std::vector{Todo{.title = "Call the lab",
+                                                                        .time = "10:30",
+                                                                        .overdue = true,
+                                                                        .href = "/todos/1"},
+                                                                   Todo{.title = "Send invoices", .overdue = false}}},
+                       .nextUp = Glance::NextUp{.connected = true,
+                                                .event = Glance::Event{.title = "Standup",
+                                                                       .time = "2:30 PM",
+                                                                       .day = "Today",
+                                                                       .location = "Room 4",
+                                                                       .joinUrl = "https://meet.example/abc"}}}}},
+    {"accept-glance-null.json", {}},
+    {"accept-glance-empty.json", {.glance = Glance{}}},
+    {"accept-next-up-empty.json", {.glance = Glance{.nextUp = Glance::NextUp{}}}},
+    {"accept-nulls-are-absent.json", {.glance = Glance{.todos = Glance::Todos{}, .nextUp = Glance::NextUp{}}}},
+    {"accept-written-at-integer.json", {.writtenAt = 1765000000.0}},
+    {"accept-todo-items-empty.json", {.glance = Glance{.todos = Glance::Todos{.items = std::vector<Todo>{}}}}},
+    {"accept-camel-case-keys.json",
+     {.writtenAt = 1.5,
+      .signedIn = false,
+      .glance = Glance{.needsOk = Glance::NeedsOk{.count = 3},
+                       .nextUp = Glance::NextUp{.event = Glance::Event{.joinUrl = "https://meet.example/x"}}}}},
+    {"accept-other-spellings.json",
+     {.writtenAt = 2.5,
+      .signedIn = true,
+      .glance =
+          Glance{.needsOk = Glance::NeedsOk{}, .nextUp = Glance::NextUp{.event = Glance::Event{.joinUrl = "u"}}}}},
+    {"accept-escaped-key.json", {.writtenAt = 7.0, .glance = Glance{.nextUp = Glance::NextUp{}}}},
+    {"accept-non-ascii-key.json", {.glance = Glance{.needsOk = Glance::NeedsOk{.count = 2}}}},
+    {"accept-unknown-members.json",
+     {.signedIn = true,
+      .glance = Glance{.todos = Glance::Todos{.items = std::vector{Todo{.title = "A"}}},
+                       .nextUp = Glance::NextUp{.connected = false}}}},
+    {"accept-value-text-is-data.json",
+     {.glance = Glance{.numbers = Glance::Numbers{.period = "ad_spend",
+                                                  .items = std::vector{Glance::Number{
+                                                      .key = "ad_spend", .label = "AD_SPEND", .value = "join_url"}}}}}},
+    {"accept-underscore-edges-match-nothing.json", {}},
+    {"accept-last-duplicate-wins.json", {.version = 6, .writtenAt = 2.0}},
+    {"accept-integer-boundaries.json",
+     {.version = std::numeric_limits<std::int64_t>::max(),
+      .glance = Glance{.unread = std::numeric_limits<std::int64_t>::min(), .todos = Glance::Todos{.count = 0}}}},
+    {"accept-unchecked-values.json",
+     {.glance =
+          Glance{.role = "",
+                 .unread = -3,
+                 .todos = Glance::Todos{.count = -1, .items = std::vector{Todo{.title = "", .time = "not a time"}}}}}},
+    {"accept-big-integer-written-at.json", {.writtenAt = 1.2345678901234568e29}},
+    {"accept-big-integer-unknown.json",
+     {.version = 2, .glance = Glance{.todos = Glance::Todos{.items = std::vector{Todo{.title = "A"}}}}}},
+};
+
+TEST(SnapshotDecoder, acceptedFixturesDecodeToTheseRecords) {
+    for (const auto& c : acceptCases) {
+        SCOPED_TRACE(c.fixture);
+        EXPECT_EQ(decodeSnapshot(readFixture(c.fixture)), DecodeResult(c.expected));
+    }
+}
+
+struct RejectCase {
+    std::string_view fixture;
+    DecodeFailure expected;
+};
+
+const RejectCase rejectCases[] = {
+    {"reject-todo-items-null-element.json", {"$.glance.todos.items[2]", "expected an object, found null"}},
+    {"reject-todo-items-number-element.json", {"$.glance.todos.items[0]", "expected an object, found a number"}},
+    {"reject-todo-items-object.json", {"$.glance.todos.items", "expected an array, found an object"}},
+    {"reject-top-level-array.json", {"$", "expected an object, found an array"}},
+    {"reject-top-level-null.json", {"$", "expected an object, found null"}},
+    {"reject-top-level-string.json", {"$", "expected an object, found a string"}},
+    {"reject-glance-array.json", {"$.glance", "expected an object, found an array"}},
+    {"reject-workspace-string.json", {"$.glance.workspace", "expected an object, found a string"}},
+    {"reject-signed-in-string.json", {"$.signed_in", "expected a boolean, found a string"}},
+    {"reject-signed-in-one.json", {"$.signed_in", "expected a boolean, found a number"}},
+    {"reject-written-at-string.json", {"$.written_at", "expected a number, found a string"}},
+    {"reject-role-number.json", {"$.glance.role", "expected a string, found a number"}},
+    {"reject-agent-color-number.json", {"$.glance.needs_ok.items[0].agent.color", "expected a string, found a number"}},
+    {"reject-version-boolean.json", {"$.version", "expected an integer, found a boolean"}},
+    {"reject-unread-fraction.json", {"$.glance.unread", "expected an integer, found a non-integer number"}},
+    // Integer fields take integer literals only, even when a fraction or exponent names an integer.
+    {"reject-version-written-with-fraction.json", {"$.version", "expected an integer, found a non-integer number"}},
+    {"reject-version-written-with-exponent.json", {"$.version", "expected an integer, found a non-integer number"}},
+    {"reject-version-above-int64.json",
+     {"$.version", "expected an integer, found an integer outside the signed 64-bit range"}},
+    {"reject-unread-below-int64.json",
+     {"$.glance.unread", "expected an integer, found an integer outside the signed 64-bit range"}},
+    {"reject-count-big-integer.json",
+     {"$.glance.needs_ok.count", "expected an integer, found an integer outside the signed 64-bit range"}},
+    {"reject-big-integer-then-type-mismatch.json", {"$.glance.role", "expected a string, found a number"}},
+    // Paths name keys as the document writes them.
+    {"reject-uppercase-key-string.json", {"$.WRITTEN_AT", "expected a number, found a string"}},
+    {"reject-non-ascii-key-number.json", {"$.glance[\"NEEDS_O\u212A\"]", "expected an object, found a number"}},
+};
+
+TEST(SnapshotDecoder, rejectedFixturesSayWhereAndWhy) {
+    for (const auto& c : rejectCases) {
+        SCOPED_TRACE(c.fixture);
+        EXPECT_EQ(decodeSnapshot(readFixture(c.fixture)), DecodeResult(c.expected));
+    }
+}
+
+TEST(SnapshotDecoder, bytesThatAreNotJsonAreRejectedAsSuch) {
+    constexpr std::string_view fixtures[] = {
+        "reject-empty-document.json",
+        "reject-trailing-garbage.json",
+        "reject-two-documents.json",
+        "reject-truncated.json",
+        "reject-invalid-utf8.json",
+        "reject-invalid-json-in-unknown-member.json",
+        "reject-invalid-literal-in-unknown-member.json",
+        "reject-big-integer-then-invalid-literal.json",
+        "reject-big-integer-then-trailing-garbage.json",
+        "reject-big-integer-then-second-document.json",
+        "reject-big-integer-then-closing-brace.json",
+        "reject-big-integer-then-truncated.json",
+        "reject-big-integer-then-malformed-number.json",
+    };
+    for (const auto fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const DecodeResult result = decodeSnapshot(readFixture(fixture));
+        ASSERT_TRUE(std::holds_alternative<DecodeFailure>(result));
+        EXPECT_TRUE(std::get<DecodeFailure>(result).reason.starts_with("not valid JSON: "))
+            << std::get<DecodeFailure>(result).reason;
+    }
+}
+
+enum class Container { array, object };
+
+/// A document whose ignored member `extra` nests containers so that the deepest one is at `depth`,
+/// counting the top-level object as 1.
+std::string nestedDocument(Container container, int depth, std::string_view before) {
+    const auto inner = static_cast<std::size_t>(depth - 1);
+    std::string json = "{" + std::string(before) + "\"extra\":";
+    if (container == Container::array) return json + std::string(inner, '[') + std::string(inner, ']') + "}";
+    for (std::size_t level = 1; level < inner; ++level) json += "{\"a\":";
+    return json + "{}" + std::string(inner, '}');
+}
+
+TEST(SnapshotDecoder, nestingIsLimitedWithoutCrashing) {
+    struct Case {
+        int depth;
+        std::string before;
+        std::optional<DecodeFailure> failure;
+    };
+    const std::string bigIntegerFirst = "\"written_at\":" + bigInteger + ",";
+    const Case cases[] = {
+        {1024, "", std::nullopt},
+        {1025, "", DecodeFailure{"$", "nested too deep"}},
+        {100'000, "", DecodeFailure{"$", "nested too deep"}},
+        // The same limit holds when an integer beyond 64 bits sends the document down the slower path.
+        {1024, bigIntegerFirst, std::nullopt},
+        {1025, bigIntegerFirst, DecodeFailure{"$.extra", "nested too deep"}},
+        {100'000, bigIntegerFirst, DecodeFailure{"$.extra", "nested too deep"}},
+    };
+    for (const auto container : {Container::array, Container::object}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (container == Container::array ? "arrays " : "objects ") << c.depth << " " << c.before);
+            const DecodeResult result = decodeSnapshot(nestedDocument(container, c.depth, c.before));
+            if (c.failure) {
+                EXPECT_EQ(result, DecodeResult(*c.failure));
+            } else {
+                EXPECT_TRUE(std::holds_alternative<Snapshot>(result));
+            }
+        }
+    }
+}
+
+TEST(SnapshotDecoder, readsNothingPastTheDocument) {
+    const std::string documents[] = {R"({"version":1})", R"({"written_at":)" + bigInteger + "}"};
+    for (const auto& json : documents) {
+        SCOPED_TRACE(json);
+        const std::string buffer = json + " x}" + std::string(decodePaddingBytes(), 'x');
+        const std::string_view view = std::string_view(buffer).substr(0, json.size());
+        const DecodeResult expected = decodeSnapshot(json);
+        ASSERT_TRUE(std::holds_alternative<Snapshot>(expected));
+        EXPECT_EQ(decodeSnapshot(view), expected);
+        EXPECT_EQ(decodeSnapshot(view, buffer.size() - json.size()), expected);
+    }
+}
+
+TEST(SnapshotDecoder, threadsDecodeIndependently) {
+    const std::string full = readFixture("accept-full.json");
+    const std::string big = readFixture("accept-big-integer-unknown.json");
+    const DecodeResult fullResult = decodeSnapshot(full);
+    const DecodeResult bigResult = decodeSnapshot(big);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (std::size_t index = 0; index < mismatches.size(); ++index) {
+        threads.emplace_back([&, index] {
+            for (int round = 0; round < 200; ++round) {
+                const bool same =
+                    index % 2 == 0 ? decodeSnapshot(full) == fullResult : decodeSnapshot(big) == bigResult;
+                if (!same) ++mismatches[index];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace kelda
