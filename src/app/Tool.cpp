@@ -1,6 +1,7 @@
 #include "app/Tool.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +10,10 @@
 
 #include "app/InspectCommand.hpp"
 #include "app/TimelineCommand.hpp"
+#include "app/RenderCommands.hpp"
 #include "app/WidgetCommands.hpp"
 #include "host/Clock.hpp"
+#include "render/WidgetTile.hpp"
 
 namespace kelda {
 
@@ -23,6 +26,26 @@ const CLI::Validator finiteNumber(
         return {};
     },
     "SECONDS", "finite");
+
+/// "X,Y" in points, or nothing when it is not two finite numbers.
+std::optional<Point> parsePoint(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    Point point;
+    for (auto [part, value] : {std::pair{text.substr(0, comma), &point.x}, std::pair{text.substr(comma + 1), &point.y}}) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *value);
+        if (part.empty() || error != std::errc{} || end != part.data() + part.size() || !std::isfinite(*value)) {
+            return std::nullopt;
+        }
+    }
+    return point;
+}
+
+const CLI::Validator pointInPoints(
+    [](const std::string& text) -> std::string {
+        return parsePoint(text) ? std::string() : "expected X,Y in points, such as 40,120: " + text;
+    },
+    "X,Y", "point");
 
 /// The `--preview | --placeholder` pair that picks a provider request; the timeline when neither is given.
 struct RequestFlags {
@@ -90,7 +113,27 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     CLI::App* tree = app.add_subcommand("tree", "Print a widget's face as a JSON view tree");
     face.addTo(*tree);
 
-    for (CLI::App* command : {list, inspect, timeline, tree}) command->fallthrough();
+    FaceOptions renderFace;
+    int scale = 2;
+    std::string output;
+    CLI::App* render = app.add_subcommand("render", "Draw a widget's face into a PNG file");
+    renderFace.addTo(*render);
+    render->add_option("--scale", scale, "Pixels per point, 1 to 16 (default 2)")->check(CLI::Range(1, 16));
+    render->add_option("-o,--output", output, "The PNG file to write")->required()->type_name("FILE.png");
+
+    std::string galleryFolder = "gallery";
+    CLI::App* gallery = app.add_subcommand("gallery", "Draw every widget in every family and scheme from the gallery entry");
+    gallery->add_option("-o,--output", galleryFolder, "The folder to draw into (default: gallery)")->type_name("DIR");
+
+    FaceOptions clickFace;
+    std::string at;
+    CLI::App* click = app.add_subcommand("click", "Print the URL a click on a widget opens");
+    clickFace.addTo(*click);
+    click->add_option("--at", at, "Where to click, in points from the tile's top-left corner")
+        ->required()
+        ->check(pointInPoints);
+
+    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click}) command->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -102,29 +145,49 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         return 2;
     }
 
-    // The store finds its container through the environment, as the host would configure it.
-    if (container) ::setenv("KELDA_CONTAINER", container->c_str(), 1);
-    const FixedClock fixedClock(Date{now.value_or(0)});
-    const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock();
+    try {
+        // The store finds its container through the environment, as the host would configure it.
+        if (container) ::setenv("KELDA_CONTAINER", container->c_str(), 1);
+        const FixedClock fixedClock(Date{now.value_or(0)});
+        const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock();
 
-    if (list->parsed()) return widgetsCommand(widgets, out);
-    if (inspect->parsed()) {
-        return inspectCommand(inspectFile ? std::optional<std::filesystem::path>(*inspectFile) : std::nullopt, out, err);
-    }
-    if (timeline->parsed()) return timelineCommand(timelineFlags.request(), clock, out);
+        if (list->parsed()) return widgetsCommand(widgets, out);
+        if (inspect->parsed()) {
+            return inspectCommand(inspectFile ? std::optional<std::filesystem::path>(*inspectFile) : std::nullopt, out, err);
+        }
+        if (timeline->parsed()) return timelineCommand(timelineFlags.request(), clock, out);
 
-    const GlanceConfiguration* widget = findWidget(widgets, face.widget);
-    if (!widget) {
-        err << "kelda-widgets: no widget '" << face.widget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
-        return 2;
+        if (gallery->parsed()) return galleryCommand(widgets, clock, galleryFolder, out);
+
+        const FaceOptions& chosen = tree->parsed() ? face : (render->parsed() ? renderFace : clickFace);
+        const GlanceConfiguration* widget = findWidget(widgets, chosen.widget);
+        if (!widget) {
+            err << "kelda-widgets: no widget '" << chosen.widget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
+            return 2;
+        }
+        const Environment environment = chosen.environment();
+        if (std::find(widget->supportedFamilies.begin(), widget->supportedFamilies.end(), environment.family) ==
+            widget->supportedFamilies.end()) {
+            err << "kelda-widgets: " << widget->kind << " is not offered in the " << chosen.family << " family\n";
+            return 2;
+        }
+        const TimelineRequest request = chosen.request.request();
+        if (tree->parsed()) return treeCommand(*widget, environment, request, clock, out);
+        if (render->parsed()) return renderCommand(*widget, environment, request, clock, scale, output, out);
+
+        const Point point = *parsePoint(at);
+        const Size tile = widgetTile(environment.family).size;
+        if (point.x < 0 || point.y < 0 || point.x >= tile.width || point.y >= tile.height) {
+            err << "kelda-widgets: --at " << at << " lies outside the " << tile.width << " x " << tile.height
+                << " point tile\n";
+            return 2;
+        }
+        return clickCommand(*widget, environment, request, clock, point, out, err);
+    } catch (const std::exception& error) {
+        // A file that cannot be written, or a folder that cannot be made: one line, nothing half-written.
+        err << "kelda-widgets: " << error.what() << "\n";
+        return 1;
     }
-    const Environment environment = face.environment();
-    if (std::find(widget->supportedFamilies.begin(), widget->supportedFamilies.end(), environment.family) ==
-        widget->supportedFamilies.end()) {
-        err << "kelda-widgets: " << widget->kind << " is not offered in the " << face.family << " family\n";
-        return 2;
-    }
-    return treeCommand(*widget, environment, face.request.request(), clock, out);
 }
 
 }  // namespace kelda

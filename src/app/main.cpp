@@ -1,4 +1,3 @@
-#include <exception>
 #include <iostream>
 
 #include "app/Tool.hpp"
@@ -10,12 +9,7 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     // The tool stands in for the widget host: the extension's entry point hands it the bundle.
     const kelda::WidgetHost<kelda::GlanceProvider> host = [&](const std::vector<kelda::GlanceConfiguration>& widgets) {
-        try {
-            exitCode = kelda::runTool(argc, argv, widgets, std::cout, std::cerr);
-        } catch (const std::exception& error) {
-            std::cerr << "kelda-widgets: " << error.what() << "\n";
-            exitCode = 1;
-        }
+        exitCode = kelda::runTool(argc, argv, widgets, std::cout, std::cerr);
     };
     kelda::widgetBundleMain<kelda::KELDAWidgets>(host);
     return exitCode;

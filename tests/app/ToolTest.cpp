@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kelda/BuildSettings.hpp"
+#include "model/Store.hpp"
+#include "render/TileRenderer.hpp"
+#include "widgets/NextUpView.hpp"
 #include "support/TemporaryContainer.hpp"
 
 namespace kelda {
@@ -161,6 +167,137 @@ TEST(Tool, TreePrintsTheFaceTheHostWouldDraw) {
     EXPECT_THAT(run({"--container", folder + "/missing", "tree", std::string(hostBundleIdentifier) + ".todos", "--preview"}).out,
                 HasSubstr("Call the lab about the invoice"));
     EXPECT_THAT(run({"--container", folder + "/missing", "tree", "needs-ok"}).out, HasSubstr("Open KELDA to sign in"));
+}
+
+/// The PNG's size in pixels, read from its header.
+std::pair<int, int> pngSize(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto read32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    return {read32(16), read32(20)};
+}
+
+TEST(Tool, RenderWritesAPictureOfTheTile) {
+    const TemporaryContainer output;
+    const struct {
+        std::vector<std::string> options;
+        std::pair<int, int> pixels;
+    } cases[] = {
+        {{"todos"}, {340, 340}},
+        {{"todos", "--family", "medium"}, {728, 340}},
+        {{"ask", "--scale", "3", "--scheme", "dark"}, {510, 510}},
+        {{"numbers", "--scale", "1", "--family", "medium", "--placeholder"}, {364, 170}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        const auto path = output.directory() / "tile.png";
+        std::vector<std::string> arguments = {"render", "-o", path.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = run(arguments);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(pngSize(path), c.pixels);
+    }
+}
+
+TEST(Tool, OutputThatCannotBeWrittenLeavesNothingBehind) {
+    const TemporaryContainer output;
+    const auto missing = output.directory() / "missing" / "tile.png";
+    const struct {
+        std::vector<std::string> arguments;
+        std::filesystem::path folder;
+    } cases[] = {
+        {{"render", "todos", "-o", missing.string()}, output.directory()},
+        {{"render", "todos", "-o", "/proc/tile.png"}, "/proc"},
+        {{"gallery", "-o", "/proc/kelda-gallery"}, "/proc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_THAT(outcome.err, ::testing::StartsWith("kelda-widgets: "));
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(output.directory()));
+    EXPECT_EQ(run({"render", "todos", "--scale", "0", "-o", (output.directory() / "x.png").string()}).exitCode, 2);
+    EXPECT_EQ(run({"render", "todos"}).exitCode, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(output.directory()));
+}
+
+TEST(Tool, GalleryDrawsEveryWidgetFamilyAndScheme) {
+    const TemporaryContainer output;
+    const auto folder = output.directory() / "gallery";
+    const Outcome outcome = run({"--container", "/nonexistent", "gallery", "-o", folder.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::vector<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 19u);  // four data widgets in two families and two schemes, the Ask widget in two, the sheet
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "gallery.png"));
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "ask-small-dark.png"));
+    EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "ask-medium-dark.png"));
+    EXPECT_EQ(pngSize(folder / "todos-medium-light.png"), (std::pair{728, 340}));
+}
+
+TEST(Tool, ClickOpensTheLinkUnderThePoint) {
+    const TemporaryContainer container;
+    container.writeSnapshot(R"({"signed_in": true, "glance": {
+        "todos": {"count": 1, "items": [{"title": "Call the lab", "href": "/todos/7"}]},
+        "next_up": {"connected": true, "event": {"title": "Sync", "time": "9:00 AM",
+                                                  "join_url": "https://meet.example/abc"}}}})");
+    const std::string folder = container.directory().string();
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string url;
+    } cases[] = {
+        // The first row sits just under the header, at the top of the content area.
+        {{"todos", "--family", "medium", "--at", "120,45"}, 0, "kelda:///todos/7\n"},
+        {{"todos", "--family", "medium", "--at", "120,150"}, 0, "kelda:///todos\n"},
+        {{"todos", "--at", "2,2"}, 0, "kelda:///todos\n"},
+        {{"ask", "--at", "85,85"}, 0, "kelda://ask\n"},
+        {{"todos", "--at", "171,10"}, 2, ""},
+        {{"todos", "--at", "ten,10"}, 2, ""},
+        {{"todos", "--at", "10"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<std::string> arguments = {"--container", folder, "click"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, c.url);
+    }
+}
+
+/// The frame of the first link box in a laid-out tree.
+std::optional<Rect> firstLinkFrame(const LayoutBox& box) {
+    if (box.view && box.view->as<node::Link>()) return box.frame;
+    for (const LayoutBox& child : box.children) {
+        if (auto frame = firstLinkFrame(child)) return frame;
+    }
+    return std::nullopt;
+}
+
+TEST(Tool, ClickOnTheJoinButtonOpensTheMeeting) {
+    const TemporaryContainer container;
+    container.writeSnapshot(R"({"signed_in": true, "glance": {"next_up": {"event": {"title": "Sync",
+        "time": "9:00 AM", "join_url": "https://meet.example/abc"}}}})");
+    const Environment medium{WidgetFamily::systemMedium, ColorScheme::light};
+    const GlanceEntry entry{Date{0}, Store::load()};
+    const RenderedTile tile = TileRenderer().render(NextUpView{entry}.body(medium), medium.family, 1);
+    const auto join = firstLinkFrame(tile.content);
+    ASSERT_TRUE(join);
+    const std::string at = std::to_string(join->x + join->width / 2) + "," + std::to_string(join->y + join->height / 2);
+
+    const Outcome outcome = run({"--container", container.directory().string(), "click", "next-up", "--family",
+                                 "medium", "--at", at});
+    EXPECT_EQ(outcome.out, "https://meet.example/abc\n");
+    // Beside the button, the widget URL: the calendar is not marked connected, so its settings.
+    EXPECT_EQ(run({"--container", container.directory().string(), "click", "next-up", "--family", "medium", "--at",
+                   "300,20"})
+                  .out,
+              "kelda:///settings?tab=integrations\n");
 }
 
 }  // namespace
