@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libcairo2-dev libpango1.0-dev fonts-inter
+  libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
