@@ -67,10 +67,10 @@ bool writePng(png_structp png, png_infop info, cairo_surface_t* surface, std::ui
     const unsigned char* data = cairo_image_surface_get_data(surface);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // The fastest deflate level with the cheapest useful filter: files a little larger, written
-    // several times faster than at the defaults.
+    // The fastest deflate level, unfiltered: tiles are mostly flat colour, which deflate packs well
+    // as it is; the files come out a little larger, written several times faster than by default.
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         unpremultiplyRow(data + static_cast<std::ptrdiff_t>(y) * stride, width, row);

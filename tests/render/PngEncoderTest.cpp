@@ -53,7 +53,7 @@ TEST(PngEncoder, RoundTripsEveryPixelUnpremultiplied) {
     ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            SCOPED_TRACE(::testing::Message() << "pixel " << x << ", " << y);
             const std::uint8_t* read = &pixels[4 * (y * width + x)];
             const auto& expected = cases[(x + y) % caseCount].rgba;
             for (int channel = 0; channel < 4; ++channel) EXPECT_NEAR(read[channel], expected[channel], 1) << channel;

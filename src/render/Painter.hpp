@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "render/LayoutBox.hpp"
+#include "render/PangoText.hpp"
+
+namespace kelda {
+
+/// Draws laid-out view trees with Cairo, in the points of the context's user space.
+class Painter {
+public:
+    explicit Painter(const PangoText& text) : text_(&text) {}
+
+    /// Draws `root` and everything under it, back to front.
+    void paint(cairo_t* context, const LayoutBox& root) const;
+
+private:
+    /// Draws `box` and everything under it with `font` in force for its symbols.
+    void paint(cairo_t* context, const LayoutBox& box, const Font& font) const;
+
+    const PangoText* text_;
+};
+
+/// The children of `box` that are drawn, back to front: a background's view behind comes before the
+/// view it backs, and a container background's view behind is left to the host.
+std::vector<const LayoutBox*> drawnChildren(const LayoutBox& box);
+
+}  // namespace kelda
