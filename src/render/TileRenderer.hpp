@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "host/Environment.hpp"
+#include "host/View.hpp"
+#include "render/CairoHandle.hpp"
+#include "render/LayoutBox.hpp"
+#include "render/LayoutEngine.hpp"
+#include "render/Painter.hpp"
+#include "render/PangoText.hpp"
+
+namespace kelda {
+
+/// A face drawn on its widget tile, with its content as laid out for hit-testing.
+struct RenderedTile {
+    /// The face the boxes point into, on the heap so that moving the tile keeps those pointers valid.
+    std::shared_ptr<const View> face;
+    /// The tile's pixels: premultiplied ARGB32, the tile's size in points times the scale.
+    SurfaceHandle surface;
+    /// The face's content, in points from the tile's top-left corner.
+    LayoutBox content;
+};
+
+/// Draws faces as the host shows them: the container background over the whole tile, the content
+/// inside the margins, all clipped to the tile's rounded shape. One per thread: its text set-up is
+/// reused from tile to tile.
+class TileRenderer {
+public:
+    TileRenderer();
+
+    /// Draws `face` on a tile of `family` at `scale` pixels per point (at least 1).
+    RenderedTile render(const View& face, WidgetFamily family, int scale = 2) const;
+
+private:
+    // Set up once: loading the fonts costs far more than drawing a tile.
+    PangoText text_;
+    LayoutEngine layout_;
+    Painter painter_;
+};
+
+}  // namespace kelda
