@@ -14,8 +14,10 @@ configure: setup
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+GALLERY_DIR ?= $(BUILD_DIR)/gallery
+
 run: build
-	$(BUILD_DIR)/src/app/kelda-widgets timeline --preview
+	$(BUILD_DIR)/src/app/kelda-widgets gallery -o $(GALLERY_DIR)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
