@@ -399,15 +399,21 @@ private:
             std::stable_sort(order.begin(), order.end(),
                              [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
             // Spacers yield: they share only what the other children leave, so a text beside a spacer
-            // keeps its natural length whenever it fits, as the platform's stacks show it.
+            // keeps its natural length whenever it fits, as the platform's stacks show it. Their
+            // minimum lengths are kept back from the others, so the stack still fits when they can.
             const auto isSpacer = [&](std::size_t index) { return items[index]->as<node::Spacer>() != nullptr; };
             const auto firstSpacer = std::stable_partition(order.begin(), order.end(),
                                                            [&](std::size_t index) { return !isSpacer(index); });
             const auto othersCount = static_cast<std::size_t>(firstSpacer - order.begin());
+            double reserved = 0;
+            for (auto spacer = firstSpacer; spacer != order.end(); ++spacer) {
+                reserved += items[*spacer]->as<node::Spacer>()->minLength;
+            }
 
-            double remaining = *alongProposal - spacing;
+            double remaining = *alongProposal - spacing - reserved;
             for (std::size_t rank = 0; rank < count; ++rank) {
                 const std::size_t index = order[rank];
+                if (rank == othersCount) remaining += reserved;
                 const std::size_t left = rank < othersCount ? othersCount - rank : count - rank;
                 offer(index, std::max(0.0, remaining) / static_cast<double>(left));
                 remaining -= along(arrangement.sizes[index], axis);

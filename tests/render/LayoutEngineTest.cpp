@@ -154,6 +154,14 @@ TEST_F(LayoutEngineTest, SpacersYieldToTextsThatFit) {
     EXPECT_EQ(boxAt(shared, {1}).frame.width, 150);
     EXPECT_EQ(boxAt(shared, {2}).frame.width, 150);
     EXPECT_EQ(boxAt(shared, {0}).frame.width, 0);
+
+    // What a spacer must keep is held back from the others, so the row does not overflow.
+    const View squeezed =
+        hstack(VerticalAlignment::center, 0, {text(std::string(30, 'a')).lineLimit(1), spacer(30)}).font(twenty);
+    const LayoutBox tight = boxAt(lay(squeezed, Rect{0, 0, 300, 50}), {0});
+    EXPECT_EQ(tight.frame.width, 300);
+    EXPECT_EQ(boxAt(tight, {0}).frame.width, 270);
+    EXPECT_EQ(boxAt(tight, {1}).frame.width, 30);
 }
 
 TEST_F(LayoutEngineTest, SpacesAdjacentChildrenByTheGivenSpacingOrEightPoints) {
