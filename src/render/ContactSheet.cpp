@@ -26,20 +26,24 @@ SurfaceHandle drawContactSheet(const std::vector<std::vector<SheetTile>>& rows, 
     const PangoText text;
     const double captionHeight = text.measure("Ag", captionRun).size.height;
 
+    // Where every tile goes, worked out once; the sheet's size follows from the last of them.
+    std::vector<std::vector<Rect>> places;
     double width = 0;
-    double height = margin;
+    double y = margin;
     for (const auto& row : rows) {
-        double rowWidth = margin;
+        std::vector<Rect>& rowPlaces = places.emplace_back();
+        double x = margin;
         double tileHeight = 0;
         for (const SheetTile& tile : row) {
             const Size size = pointSize(tile, scale);
-            rowWidth += size.width + gap;
+            rowPlaces.push_back(Rect{x, y, size.width, size.height});
+            x += size.width + gap;
             tileHeight = std::max(tileHeight, size.height);
         }
-        width = std::max(width, rowWidth - gap + margin);
-        height += tileHeight + captionGap + captionHeight + gap;
+        width = std::max(width, x - gap + margin);
+        y += tileHeight + captionGap + captionHeight + gap;
     }
-    height += margin - gap;
+    const double height = y - gap + margin;
 
     SurfaceHandle sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width * scale),
                                                    static_cast<int>(height * scale)));
@@ -49,25 +53,20 @@ SurfaceHandle drawContactSheet(const std::vector<std::vector<SheetTile>>& rows, 
     cairo_set_source_rgb(cr, ground.red, ground.green, ground.blue);
     cairo_paint(cr);
 
-    double y = margin;
-    for (const auto& row : rows) {
-        double x = margin;
-        double tileHeight = 0;
-        for (const SheetTile& tile : row) {
-            const Size size = pointSize(tile, scale);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const SheetTile& tile = rows[row][column];
+            const Rect& place = places[row][column];
             cairo_save(cr);
             // Tiles are already at the sheet's pixel density: place them without resampling.
             cairo_scale(cr, 1.0 / scale, 1.0 / scale);
-            cairo_set_source_surface(cr, tile.surface.get(), x * scale, y * scale);
+            cairo_set_source_surface(cr, tile.surface.get(), place.x * scale, place.y * scale);
             cairo_paint(cr);
             cairo_restore(cr);
-            const TextRun run{captionRun.font, 0, size.width, 1};
-            text.draw(cr, PlacedText{tile.caption, run}, Rect{x, y + size.height + captionGap, size.width, captionHeight},
-                      captionColor);
-            x += size.width + gap;
-            tileHeight = std::max(tileHeight, size.height);
+            const TextRun run{captionRun.font, 0, place.width, 1};
+            text.draw(cr, PlacedText{tile.caption, run},
+                      Rect{place.x, place.y + place.height + captionGap, place.width, captionHeight}, captionColor);
         }
-        y += tileHeight + captionGap + captionHeight + gap;
     }
     cairo_surface_flush(sheet.get());
     return sheet;
