@@ -1,31 +1,18 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "support/ScopedEnvironment.hpp"
 
 namespace kelda::testing {
 
 /// Points the extension's resource lookup at `folder` for the life of the object.
 class ScopedResources {
 public:
-    explicit ScopedResources(const std::filesystem::path& folder) {
-        if (const char* previous = std::getenv("KELDA_RESOURCES")) previous_ = previous;
-        ::setenv("KELDA_RESOURCES", folder.c_str(), 1);
-    }
-    ScopedResources(const ScopedResources&) = delete;
-    ScopedResources& operator=(const ScopedResources&) = delete;
-    ~ScopedResources() {
-        if (previous_) {
-            ::setenv("KELDA_RESOURCES", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("KELDA_RESOURCES");
-        }
-    }
+    explicit ScopedResources(const std::filesystem::path& folder) { environment_.set("KELDA_RESOURCES", folder.string()); }
 
 private:
-    std::optional<std::string> previous_;
+    ScopedEnvironment environment_;
 };
 
 }  // namespace kelda::testing

@@ -14,38 +14,14 @@
 
 #include "kelda/BuildSettings.hpp"
 #include "model/Container.hpp"
+#include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryContainer.hpp"
 
 namespace kelda {
 namespace {
 
+using testing::ScopedEnvironment;
 using testing::TemporaryContainer;
-
-/// Sets environment variables for one test and restores them afterwards.
-class ScopedEnvironment {
-public:
-    void set(const char* name, std::optional<std::string> value) {
-        const char* previous = std::getenv(name);
-        saved_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(SharedContainer, FollowsTheOverrideThenTheDataFolder) {
     const TemporaryContainer base;

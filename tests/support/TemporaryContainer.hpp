@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/ScopedEnvironment.hpp"
+
 namespace kelda::testing {
 
 /// A fresh shared-container folder that KELDA_CONTAINER points at for the life of the object.
@@ -15,19 +17,13 @@ public:
     TemporaryContainer() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelda-container-XXXXXX").string();
         directory_ = ::mkdtemp(pattern.data());
-        if (const char* previous = std::getenv("KELDA_CONTAINER")) previous_ = previous;
-        ::setenv("KELDA_CONTAINER", directory_.c_str(), 1);
+        environment_.set("KELDA_CONTAINER", directory_.string());
     }
 
     TemporaryContainer(const TemporaryContainer&) = delete;
     TemporaryContainer& operator=(const TemporaryContainer&) = delete;
 
     ~TemporaryContainer() {
-        if (previous_) {
-            ::setenv("KELDA_CONTAINER", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("KELDA_CONTAINER");
-        }
         std::error_code ignored;
         std::filesystem::permissions(snapshotPath(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -45,7 +41,7 @@ public:
 
 private:
     std::filesystem::path directory_;
-    std::optional<std::string> previous_;
+    ScopedEnvironment environment_;
 };
 
 }  // namespace kelda::testing
