@@ -1,7 +1,5 @@
 #include "render/HitTest.hpp"
 
-#include <ranges>
-
 #include "render/Painter.hpp"
 
 namespace kelda {
@@ -12,8 +10,9 @@ namespace {
 /// inside another covers it.
 const node::Link* linkAt(const LayoutBox& box, Point point) {
     const std::vector<const LayoutBox*> children = drawnChildren(box);
-    for (const LayoutBox* child : std::views::reverse(children)) {
-        if (const node::Link* link = linkAt(*child, point)) return link;
+    // Reverse iterators rather than std::views::reverse, which clang 14 cannot build with libstdc++ 12.
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (const node::Link* link = linkAt(**child, point)) return link;
     }
     const auto* link = box.view->as<node::Link>();
     return link && box.frame.contains(point) ? link : nullptr;
