@@ -28,10 +28,16 @@ private:
     int descriptor_;
 };
 
+bool sameTime(const timespec& before, const timespec& after) {
+    return before.tv_sec == after.tv_sec && before.tv_nsec == after.tv_nsec;
+}
+
 bool sameVersion(const struct stat& before, const struct stat& after) {
+    // Writing moves the modification time; the change time also catches a writer that sets the
+    // modification time back. Renaming a new file over this one moves only the change time of this
+    // one, whose bytes stay whole, so once it has no name left its change time no longer counts.
     return before.st_ino == after.st_ino && before.st_size == after.st_size &&
-           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
-           before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+           sameTime(before.st_mtim, after.st_mtim) && (after.st_nlink == 0 || sameTime(before.st_ctim, after.st_ctim));
 }
 
 }  // namespace
