@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the tools need.
-# Idempotent: apt is only touched when a package is missing.
+# Idempotent: apt is only touched when a package is missing. Packages named on the command line
+# are wanted as well (fuzz/run.sh asks for clang this way).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()
