@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "render/CairoHandle.hpp"
 #include "render/ShapePath.hpp"
@@ -37,48 +35,8 @@ void paintShape(cairo_t* context, const node::ShapeView& view, const Rect& frame
     cairo_stroke(context);
 }
 
-/// The image's straight-alpha RGBA pixels as Cairo's premultiplied, native-endian ARGB words, each the
-/// average of a `reduction` × `reduction` block (cut short at the right and bottom edges).
-SurfaceHandle premultipliedSurface(const Image& image, int reduction) {
-    const int width = (image.width() + reduction - 1) / reduction;
-    const int height = (image.height() + reduction - 1) / reduction;
-    SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    cairo_surface_flush(surface.get());
-    unsigned char* rows = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const std::uint8_t* source = image.rgba().data();
-    // Per block: red, green and blue times alpha, alpha times 255, and the pixel count.
-    std::vector<std::uint64_t> sums(5 * static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int sourceY = y * reduction; sourceY < std::min((y + 1) * reduction, image.height()); ++sourceY) {
-            const std::uint8_t* pixel = source + 4 * static_cast<std::ptrdiff_t>(sourceY) * image.width();
-            for (int sourceX = 0; sourceX < image.width(); ++sourceX, pixel += 4) {
-                std::uint64_t* sum = &sums[5 * static_cast<std::size_t>(sourceX / reduction)];
-                const std::uint64_t alpha = pixel[3];
-                sum[0] += pixel[0] * alpha;
-                sum[1] += pixel[1] * alpha;
-                sum[2] += pixel[2] * alpha;
-                sum[3] += alpha * 255;
-                sum[4] += 1;
-            }
-        }
-        unsigned char* row = rows + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            const std::uint64_t* sum = &sums[5 * static_cast<std::size_t>(x)];
-            const std::uint64_t divisor = 255 * sum[4];
-            const auto average = [divisor](std::uint64_t total) { return (total + divisor / 2) / divisor; };
-            const auto word = static_cast<std::uint32_t>(average(sum[3]) << 24 | average(sum[0]) << 16 |
-                                                         average(sum[1]) << 8 | average(sum[2]));
-            std::memcpy(row + 4 * x, &word, sizeof word);
-        }
-    }
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
-
 /// Stretches the image over the whole frame; its aspect ratio is not kept.
-void paintImage(cairo_t* context, const Image& image, const Rect& frame) {
+void paintImage(cairo_t* context, const Image& image, const Rect& frame, ReducedImageCache& reducedImages) {
     if (frame.width <= 0 || frame.height <= 0 || image.width() == 0 || image.height() == 0) return;
     // The best filter costs in proportion to how far it shrinks, so a large image drawn small is first
     // halved by plain averaging for as long as that keeps at least one pixel per device pixel.
@@ -90,14 +48,14 @@ void paintImage(cairo_t* context, const Image& image, const Rect& frame) {
            image.height() / (2.0 * reduction) >= std::abs(pixelHeight)) {
         reduction *= 2;
     }
-    const SurfaceHandle surface = premultipliedSurface(image, reduction);
+    cairo_surface_t* surface = reducedImages.surface(image, reduction);
     // The image's own extent in reduced pixels; a block cut short at an edge counts only in part.
     const double width = static_cast<double>(image.width()) / reduction;
     const double height = static_cast<double>(image.height()) / reduction;
     cairo_save(context);
     cairo_translate(context, frame.x, frame.y);
     cairo_scale(context, frame.width / width, frame.height / height);
-    cairo_set_source_surface(context, surface.get(), 0, 0);
+    cairo_set_source_surface(context, surface, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(context);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BEST);
     // Padding keeps the edges crisp: sampling past them would blend in transparency.
@@ -157,7 +115,7 @@ void Painter::paint(cairo_t* context, const LayoutBox& box, const Font& font) co
         cairo_rectangle(context, box.frame.x, box.frame.y, box.frame.width, box.frame.height);
         cairo_fill(context);
     } else if (const auto* image = std::get_if<node::ResourceImage>(&payload)) {
-        paintImage(context, image->image, box.frame);
+        paintImage(context, image->image, box.frame, reducedImages_);
     } else if (const auto* symbol = std::get_if<node::SystemImage>(&payload)) {
         if (symbol->name == "arrow.up") paintUpArrow(context, font, box.frame, box.foreground);
     }

@@ -6,10 +6,12 @@
 
 #include "render/LayoutBox.hpp"
 #include "render/PangoText.hpp"
+#include "render/ReducedImageCache.hpp"
 
 namespace kelda {
 
-/// Draws laid-out view trees with Cairo, in the points of the context's user space.
+/// Draws laid-out view trees with Cairo, in the points of the context's user space. Like the text
+/// it draws with, one painter serves one thread at a time.
 class Painter {
 public:
     explicit Painter(const PangoText& text) : text_(&text) {}
@@ -22,6 +24,7 @@ private:
     void paint(cairo_t* context, const LayoutBox& box, const Font& font) const;
 
     const PangoText* text_;
+    mutable ReducedImageCache reducedImages_;
 };
 
 /// The children of `box` that are drawn, back to front: a background's view behind comes before the

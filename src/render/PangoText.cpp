@@ -3,7 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "render/FontSet.hpp"
 #include "render/GObjectPointer.hpp"
@@ -19,6 +21,36 @@ int pangoWidth(const std::optional<double>& wrapWidth) {
     return pango_units_from_double(std::max(*wrapWidth, 0.0));
 }
 
+/// A text with the run it is set in: what decides a layout's lines, and so its cache key.
+struct SetText {
+    std::string text;
+    TextRun run;
+    bool operator==(const SetText&) const = default;
+};
+
+struct SetTextHash {
+    std::size_t operator()(const SetText& key) const {
+        std::size_t hash = std::hash<std::string>{}(key.text);
+        const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15 + (hash << 6) + (hash >> 2); };
+        mix(std::hash<double>{}(key.run.font.size));
+        mix(static_cast<std::size_t>(key.run.font.weight));
+        mix(std::hash<double>{}(key.run.tracking));
+        mix(std::hash<std::optional<double>>{}(key.run.wrapWidth));
+        mix(std::hash<std::optional<int>>{}(key.run.maxLines));
+        return hash;
+    }
+};
+
+/// A layout holding one text as it was set, and whether whole paragraphs were left out of it.
+struct SetLayout {
+    GObjectPointer<PangoLayout> layout;
+    bool cut = false;
+};
+
+// Shaping is most of what setting a text costs, and layout measures the same texts at the same
+// widths again, as does every redraw of an unchanged face; past this many the cache starts afresh.
+constexpr std::size_t cachedLayoutLimit = 512;
+
 PangoRectangle logicalExtents(PangoLayout* layout) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -30,7 +62,7 @@ PangoRectangle logicalExtents(PangoLayout* layout) {
 struct PangoText::State {
     FontSet fonts;
     GObjectPointer<PangoContext> context{pango_font_map_create_context(fonts.fontMap())};
-    GObjectPointer<PangoLayout> layout;
+    std::unordered_map<SetText, SetLayout, SetTextHash> layouts;
 
     State() {
         // Unhinted outlines at unrounded positions keep advances proportional to the size, so a
@@ -43,13 +75,21 @@ struct PangoText::State {
         pango_context_set_round_glyph_positions(context.get(), false);
         // A fixed language keeps line breaking and fallback order independent of the user's locale.
         pango_context_set_language(context.get(), pango_language_from_string("en"));
-        layout.reset(pango_layout_new(context.get()));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     }
 
-    /// Sets `text` with `run` in the shared layout; true when whole paragraphs were left out.
-    bool set(std::string_view text, const TextRun& run) {
-        PangoLayout* target = layout.get();
+    /// `text` set with `run`, from the cache when it was set before.
+    const SetLayout& layout(std::string_view text, const TextRun& run) {
+        SetText key{std::string(text), run};
+        if (const auto found = layouts.find(key); found != layouts.end()) return found->second;
+        if (layouts.size() >= cachedLayoutLimit) layouts.clear();
+        GObjectPointer<PangoLayout> created(pango_layout_new(context.get()));
+        const bool cut = set(created.get(), text, run);
+        return layouts.emplace(std::move(key), SetLayout{std::move(created), cut}).first->second;
+    }
+
+    /// Sets `text` with `run` in `target`; true when whole paragraphs were left out.
+    static bool set(PangoLayout* target, std::string_view text, const TextRun& run) {
+        pango_layout_set_wrap(target, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_text(target, text.data(), static_cast<int>(text.size()));
         pango_layout_set_font_description(target, fontDescription(run.font).get());
 
@@ -68,16 +108,16 @@ struct PangoText::State {
         const int maxLines = std::max(run.maxLines.value_or(1), 1);
         pango_layout_set_height(target, run.maxLines ? -maxLines : -1);
         if (!run.maxLines || pango_layout_get_line_count(target) <= maxLines) return false;
-        cutParagraphs(maxLines);
+        cutParagraphs(target, maxLines);
         return true;
     }
 
     /// Pango limits the lines of each paragraph rather than of the whole text: keeps the text up to
     /// the end of the paragraph holding the last allowed line and limits the height to that line,
     /// so Pango ellipsizes it; a paragraph that ends on that line gets the ellipsis appended.
-    void cutParagraphs(int maxLines) {
-        const std::string_view text = pango_layout_get_text(layout.get());
-        PangoLayoutIter* lines = pango_layout_get_iter(layout.get());
+    static void cutParagraphs(PangoLayout* layout, int maxLines) {
+        const std::string_view text = pango_layout_get_text(layout);
+        PangoLayoutIter* lines = pango_layout_get_iter(layout);
         for (int line = 1; line < maxLines; ++line) pango_layout_iter_next_line(lines);
         const PangoLayoutLine* last = pango_layout_iter_get_line_readonly(lines);
         PangoRectangle lastExtents;
@@ -91,10 +131,10 @@ struct PangoText::State {
         pango_find_paragraph_boundary(rest.data(), static_cast<int>(rest.size()), &paragraphEnd, &nextParagraph);
         std::string kept(text.substr(0, text.size() - rest.size() + paragraphEnd));
         if (lastLength >= paragraphEnd) kept += "\u2026";
-        pango_layout_set_text(layout.get(), kept.data(), static_cast<int>(kept.size()));
+        pango_layout_set_text(layout, kept.data(), static_cast<int>(kept.size()));
         // Pango ends the text on the line after which fewer than two lines of the same height fit;
         // half a line of slack keeps that decision off the edge.
-        pango_layout_set_height(layout.get(), lastExtents.y + lastExtents.height + lastExtents.height / 2);
+        pango_layout_set_height(layout, lastExtents.y + lastExtents.height + lastExtents.height / 2);
     }
 };
 
@@ -103,21 +143,19 @@ PangoText::PangoText() : state_(std::make_unique<State>()) {}
 PangoText::~PangoText() = default;
 
 TextMeasurement PangoText::measure(std::string_view text, const TextRun& run) const {
-    const bool cut = state_->set(text, run);
-    PangoLayout* layout = state_->layout.get();
-    const PangoRectangle logical = logicalExtents(layout);
+    const auto& [layout, cut] = state_->layout(text, run);
+    const PangoRectangle logical = logicalExtents(layout.get());
     double width = pango_units_to_double(logical.width);
-    if (pango_layout_get_width(layout) >= 0) width = std::min(width, std::max(*run.wrapWidth, 0.0));
+    if (pango_layout_get_width(layout.get()) >= 0) width = std::min(width, std::max(*run.wrapWidth, 0.0));
     return TextMeasurement{
         .size = {width, pango_units_to_double(logical.height)},
-        .lineCount = pango_layout_get_line_count(layout),
-        .truncated = cut || pango_layout_is_ellipsized(layout),
+        .lineCount = pango_layout_get_line_count(layout.get()),
+        .truncated = cut || pango_layout_is_ellipsized(layout.get()),
     };
 }
 
 void PangoText::draw(cairo_t* context, const PlacedText& text, const Rect& frame, const Color& color) const {
-    state_->set(text.text, text.run);
-    PangoLayout* layout = state_->layout.get();
+    PangoLayout* layout = state_->layout(text.text, text.run).layout.get();
     const PangoRectangle logical = logicalExtents(layout);
     cairo_save(context);
     cairo_set_source_rgba(context, color.red, color.green, color.blue, color.opacity);

@@ -40,19 +40,20 @@ void recordError(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-/// One row of premultiplied native-endian ARGB words as straight-alpha RGBA bytes.
+/// One row of premultiplied native-endian ARGB words as straight-alpha RGBA bytes. Tiles are mostly
+/// opaque, so only the edges of shapes and glyphs and the corners outside the tile pay for division.
 void unpremultiplyRow(const unsigned char* source, int width, std::uint8_t* rgba) {
     for (int x = 0; x < width; ++x, rgba += 4) {
         std::uint32_t pixel;
         std::memcpy(&pixel, source + 4 * x, sizeof pixel);
         const std::uint32_t alpha = pixel >> 24;
-        const std::uint32_t channels[3] = {pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF};
-        for (int channel = 0; channel < 3; ++channel) {
-            const std::uint32_t value = channels[channel];
-            rgba[channel] = static_cast<std::uint8_t>(alpha == 255 ? value
-                                                      : alpha == 0 ? 0
-                                                                   : (value * 255 + alpha / 2) / alpha);
+        std::uint32_t channels[3] = {pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF};
+        if (alpha != 255) {
+            for (std::uint32_t& value : channels) value = alpha == 0 ? 0 : (value * 255 + alpha / 2) / alpha;
         }
+        rgba[0] = static_cast<std::uint8_t>(channels[0]);
+        rgba[1] = static_cast<std::uint8_t>(channels[1]);
+        rgba[2] = static_cast<std::uint8_t>(channels[2]);
         rgba[3] = static_cast<std::uint8_t>(alpha);
     }
 }

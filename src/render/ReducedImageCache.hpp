@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "host/Image.hpp"
+#include "render/CairoHandle.hpp"
+
+namespace kelda {
+
+/// Images as Cairo surfaces, shrunk by whole factors, kept for the next frame: converting and
+/// averaging every source pixel costs far more than drawing the result, and faces redraw the same
+/// decoded image. Entries hold the image, so its pixels cannot be freed and their address reused.
+class ReducedImageCache {
+public:
+    /// `image` as premultiplied ARGB, each pixel the average of a `reduction` × `reduction` block
+    /// (cut short at the right and bottom edges). Owned by the cache; valid until the next call.
+    cairo_surface_t* surface(const Image& image, int reduction);
+
+private:
+    struct Entry {
+        Image image;
+        int reduction;
+        SurfaceHandle surface;
+    };
+    std::vector<Entry> entries_;
+};
+
+}  // namespace kelda
