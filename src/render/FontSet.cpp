@@ -1,38 +1,14 @@
 #include "render/FontSet.hpp"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <string>
 
 namespace kelda {
 namespace {
 
 // The families of the pinned files, in the order Pango should try them for a character.
 constexpr const char* families = "Inter,Noto Sans Arabic UI,Droid Sans Fallback,Noto Color Emoji";
-
-// The one rule the private configuration needs: bitmap glyphs (the colour emoji) come in a few fixed
-// sizes, so scale the chosen size to the one asked for, as the machine-wide configuration would.
-constexpr const char* scaleBitmaps = R"(<?xml version="1.0"?>
-<fontconfig>
-  <match target="font">
-    <test name="outline" compare="eq"><bool>false</bool></test>
-    <edit name="pixelsizefixupfactor" mode="assign">
-      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
-    </edit>
-    <edit name="matrix" mode="assign">
-      <times>
-        <name>matrix</name>
-        <matrix>
-          <name>pixelsizefixupfactor</name><double>0</double>
-          <double>0</double><name>pixelsizefixupfactor</name>
-        </matrix>
-      </times>
-    </edit>
-  </match>
-</fontconfig>
-)";
 
 int weightOf(FontWeight weight) {
     switch (weight) {
@@ -47,19 +23,15 @@ int weightOf(FontWeight weight) {
 
 }  // namespace
 
-FontSet::FontSet(std::span<const std::string_view> files)
-    : fontMap_(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT)) {
-    FcConfig* config = FcConfigCreate();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(scaleBitmaps), FcTrue);
-    bool loadedAny = false;
-    for (std::string_view file : files) {
-        const std::string path(file);
-        loadedAny |= FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
-    }
+FontSet::FontSet(std::span<const std::string_view> files) {
+    FcConfig* config = pinnedConfiguration(files);
+    fontMap_.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
     // An empty private configuration would set every text as boxes; the machine's fonts at least
     // show it while the missing files are installed.
-    if (loadedAny) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_.get()), config);
-    FcConfigDestroy(config);
+    if (config) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_.get()), config);
+        FcConfigDestroy(config);
+    }
 }
 
 FontDescription fontDescription(const Font& font) {

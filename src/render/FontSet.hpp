@@ -2,30 +2,15 @@
 
 #include <pango/pango.h>
 
-#include <array>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "host/View.hpp"
 #include "render/GObjectPointer.hpp"
+#include "render/PinnedFonts.hpp"
 
 namespace kelda {
-
-/// The font files texts are set in, in fallback order: Inter in the five weights the views use,
-/// then Arabic, Japanese and Chinese, and colour emoji for what Inter lacks. Naming files rather
-/// than families keeps every machine drawing the same glyphs.
-inline constexpr std::array<std::string_view, 9> pinnedFontFiles = {
-    "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-    "/usr/share/fonts/opentype/inter/Inter-Medium.otf",
-    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf",
-    "/usr/share/fonts/opentype/inter/Inter-Bold.otf",
-    "/usr/share/fonts/opentype/inter/Inter-ExtraBold.otf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabicUI-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabicUI-Bold.ttf",
-    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
-};
 
 /// A Pango font map that sees only the given font files, never the machine's own fonts, unless
 /// none of the files can be loaded: then the machine's fonts stand in so text still sets.
