@@ -10,8 +10,13 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 #include <numbers>
+
+#include "render/PngEncoder.hpp"
 
 namespace {
 
@@ -143,10 +148,15 @@ int main(int argumentCount, char** arguments)
     drawGlyph(cairo);
 
     cairo_destroy(cairo);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, arguments[1]);
+    // Written unfiltered, as the tiles are: the seal is decoded afresh for every face, and undoing
+    // PNG's row filters would cost more than inflating the larger file.
+    const std::vector<std::uint8_t> png = kelda::encodePng(surface);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "cannot write %s: %s\n", arguments[1], cairo_status_to_string(status));
+    std::ofstream output(arguments[1], std::ios::binary);
+    output.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    output.close();
+    if (!output) {
+        std::fprintf(stderr, "cannot write %s\n", arguments[1]);
         return 1;
     }
     return 0;
