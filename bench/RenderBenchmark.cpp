@@ -33,15 +33,18 @@ View todosFace() { return TodosView{sampleEntry()}.body(mediumDark); }
 void buildEveryFace(benchmark::State& state) {
     const GlanceEntry entry = sampleEntry();
     const std::vector<GlanceConfiguration> widgets = KELDAWidgets{}.body();
+    std::int64_t faces = 0;
     for (auto _ : state) {
         for (const GlanceConfiguration& widget : widgets) {
             for (WidgetFamily family : widget.supportedFamilies) {
                 for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
                     benchmark::DoNotOptimize(widget.content(entry, Environment{family, scheme}));
+                    ++faces;
                 }
             }
         }
     }
+    state.SetItemsProcessed(faces);
 }
 BENCHMARK(buildEveryFace)->Unit(benchmark::kMillisecond);
 

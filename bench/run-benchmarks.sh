@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs every benchmark in one go on this machine and prints the table of ratios that the README's
+# Benchmarks section records: snapshot decoding and the timeline, building every face, one tile's
+# layout, drawing and PNG encoding, the whole `render` process against a cold headless Chromium
+# screenshotting the same tile, and that process's peak memory. Chromium is installed here, and
+# only here, when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+runs=${RUNS:-15}
+tool="$build/src/app/kelda-widgets"
+
+cmake --build "$build" --target kelda-widgets snapshot_benchmark render_benchmark >/dev/null
+
+if ! command -v chromium >/dev/null; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+repetitions=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json)
+"$build/bench/snapshot_benchmark" "${repetitions[@]}" >"$scratch/snapshot.json" 2>/dev/null
+"$build/bench/render_benchmark" "${repetitions[@]}" >"$scratch/render.json" 2>/dev/null
+
+now() { date +%s%N; }
+for _ in $(seq "$runs"); do
+  start=$(now); "$tool" render todos --family medium -o "$scratch/ours.png" >/dev/null; echo $(( $(now) - start ))
+done >"$scratch/ours.ns"
+/usr/bin/time -f %M -o "$scratch/peak.kib" "$tool" render todos --family medium -o "$scratch/ours.png" >/dev/null
+
+for index in 1 2 3; do
+  start=$(now)
+  chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$scratch/profile-$index" --hide-scrollbars \
+    --force-device-scale-factor=2 --window-size=364,170 --default-background-color=00000000 \
+    --screenshot="$scratch/theirs.png" "file://$PWD/bench/todos-medium.html" >/dev/null 2>&1
+  echo $(( $(now) - start ))
+done >"$scratch/theirs.ns"
+
+bench/ratios.py "$scratch"
