@@ -47,13 +47,19 @@ void unpremultiplyRow(const unsigned char* source, int width, std::uint8_t* rgba
         std::uint32_t pixel;
         std::memcpy(&pixel, source + 4 * x, sizeof pixel);
         const std::uint32_t alpha = pixel >> 24;
-        std::uint32_t channels[3] = {pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF};
-        if (alpha != 255) {
-            for (std::uint32_t& value : channels) value = alpha == 0 ? 0 : (value * 255 + alpha / 2) / alpha;
+        if (alpha == 255) {
+            rgba[0] = static_cast<std::uint8_t>(pixel >> 16);
+            rgba[1] = static_cast<std::uint8_t>(pixel >> 8);
+            rgba[2] = static_cast<std::uint8_t>(pixel);
+            rgba[3] = 255;
+            continue;
         }
-        rgba[0] = static_cast<std::uint8_t>(channels[0]);
-        rgba[1] = static_cast<std::uint8_t>(channels[1]);
-        rgba[2] = static_cast<std::uint8_t>(channels[2]);
+        const auto straight = [alpha](std::uint32_t value) {
+            return static_cast<std::uint8_t>(alpha == 0 ? 0 : ((value & 0xFF) * 255 + alpha / 2) / alpha);
+        };
+        rgba[0] = straight(pixel >> 16);
+        rgba[1] = straight(pixel >> 8);
+        rgba[2] = straight(pixel);
         rgba[3] = static_cast<std::uint8_t>(alpha);
     }
 }

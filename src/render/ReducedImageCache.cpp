@@ -25,14 +25,22 @@ SurfaceHandle premultipliedSurface(const Image& image, int reduction) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int sourceY = y * reduction; sourceY < std::min((y + 1) * reduction, image.height()); ++sourceY) {
             const std::uint8_t* pixel = source + 4 * static_cast<std::ptrdiff_t>(sourceY) * image.width();
-            for (int sourceX = 0; sourceX < image.width(); ++sourceX, pixel += 4) {
-                std::uint64_t* sum = &sums[5 * static_cast<std::size_t>(sourceX / reduction)];
-                const std::uint64_t alpha = pixel[3];
-                sum[0] += pixel[0] * alpha;
-                sum[1] += pixel[1] * alpha;
-                sum[2] += pixel[2] * alpha;
-                sum[3] += alpha * 255;
-                sum[4] += 1;
+            std::uint64_t* sum = sums.data();
+            for (int blockX = 0; blockX < image.width(); blockX += reduction, sum += 5) {
+                const int blockEnd = std::min(blockX + reduction, image.width());
+                std::uint64_t red = 0, green = 0, blue = 0, alphas = 0;
+                for (int sourceX = blockX; sourceX < blockEnd; ++sourceX, pixel += 4) {
+                    const std::uint32_t alpha = pixel[3];
+                    red += pixel[0] * alpha;
+                    green += pixel[1] * alpha;
+                    blue += pixel[2] * alpha;
+                    alphas += alpha;
+                }
+                sum[0] += red;
+                sum[1] += green;
+                sum[2] += blue;
+                sum[3] += alphas * 255;
+                sum[4] += static_cast<std::uint64_t>(blockEnd - blockX);
             }
         }
         unsigned char* row = rows + static_cast<std::ptrdiff_t>(y) * stride;
