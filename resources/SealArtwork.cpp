@@ -20,8 +20,10 @@
 
 namespace {
 
-// The artwork is drawn on a 512-unit grid; the canvas is the same size in pixels.
+// The artwork is drawn on a 512-unit grid, into an image half that size in pixels: the largest seal,
+// 34 points, is 102 pixels at three pixels per point, and the image is decoded for every face.
 constexpr int canvasSize = 512;
+constexpr int imageSize = 256;
 
 struct Rgb {
     double red;
@@ -140,8 +142,9 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvasSize, canvasSize);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imageSize, imageSize);
     cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, static_cast<double>(imageSize) / canvasSize, static_cast<double>(imageSize) / canvasSize);
     cairo_set_antialias(cairo, CAIRO_ANTIALIAS_BEST);
 
     drawBadge(cairo);

@@ -373,9 +373,11 @@ TEST_F(LayoutEngineTest, SizesImagesByTheirPixelsOrTheirProposalWhenResizable) {
     const std::optional<Image> image = Image::load(std::string(KELDA_TEST_DATA) + "/../../resources/seal.png");
     ASSERT_TRUE(image);
     const View seal = resourceImage("seal.png", *image);
-    EXPECT_EQ(engine.sizeThatFits(seal, {10, 10}), (Size{512, 512}));
+    const double pixels = image->width();
+    ASSERT_GT(pixels, 20);
+    EXPECT_EQ(engine.sizeThatFits(seal, {10, 10}), (Size{pixels, pixels}));
     EXPECT_EQ(engine.sizeThatFits(seal.resizable(), {16, 20}), (Size{16, 20}));
-    EXPECT_EQ(engine.sizeThatFits(seal.resizable(), {ProposedSize{16, std::nullopt}}), (Size{16, 512}));
+    EXPECT_EQ(engine.sizeThatFits(seal.resizable(), {ProposedSize{16, std::nullopt}}), (Size{16, pixels}));
     const LayoutBox root = lay(seal.resizable().frame(16, 16), Rect{0, 0, 16, 16});
     EXPECT_EQ(boxAt(root, {0, 0}).frame, (Rect{0, 0, 16, 16}));
 
