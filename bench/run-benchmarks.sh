@@ -24,11 +24,17 @@ repetitions=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true -
 "$build/bench/snapshot_benchmark" "${repetitions[@]}" >"$scratch/snapshot.json" 2>/dev/null
 "$build/bench/render_benchmark" "${repetitions[@]}" >"$scratch/render.json" 2>/dev/null
 
+# The tile the browser draws: the sample day's to-dos, read from a container as the host would, on
+# the day it was written.
+mkdir "$scratch/container"
+cp bench/data/sample-glance.json "$scratch/container/glance.json"
+render=("$tool" --container "$scratch/container" --now 1765000000 render todos --family medium --scheme dark -o "$scratch/ours.png")
+
 now() { date +%s%N; }
 for _ in $(seq "$runs"); do
-  start=$(now); "$tool" render todos --family medium -o "$scratch/ours.png" >/dev/null; echo $(( $(now) - start ))
+  start=$(now); "${render[@]}" >/dev/null; echo $(( $(now) - start ))
 done >"$scratch/ours.ns"
-/usr/bin/time -f %M -o "$scratch/peak.kib" "$tool" render todos --family medium -o "$scratch/ours.png" >/dev/null
+/usr/bin/time -f %M -o "$scratch/peak.kib" "${render[@]}" >/dev/null
 
 for index in 1 2 3; do
   start=$(now)
