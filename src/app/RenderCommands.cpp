@@ -1,5 +1,6 @@
 #include "app/RenderCommands.hpp"
 
+#include <stdexcept>
 #include <string>
 
 #include "app/OutputFile.hpp"
@@ -36,10 +37,11 @@ int renderCommand(const GlanceConfiguration& widget, const Environment& environm
 
 int galleryCommand(const std::vector<GlanceConfiguration>& widgets, const Clock& clock,
                    const std::filesystem::path& folder, std::ostream& out) {
-    std::filesystem::create_directories(folder);
+    // Everything is drawn before the first file is written, so only a write can stop the gallery midway.
     const GlanceEntry entry = requestEntry(GlanceProvider(clock), TimelineRequest::preview);
     const TileRenderer renderer;
     std::vector<std::vector<SheetTile>> sheet;
+    std::size_t pictures = 1;  // the overview
     for (const GlanceConfiguration& widget : widgets) {
         std::vector<SheetTile>& row = sheet.emplace_back();
         for (WidgetFamily family : widget.supportedFamilies) {
@@ -47,16 +49,30 @@ int galleryCommand(const std::vector<GlanceConfiguration>& widgets, const Clock&
                 RenderedTile tile = renderFace(renderer, widget, Environment{family, scheme}, entry, 2);
                 const std::string name = kindSuffix(widget.kind) + "-" + std::string(familyName(family)) + "-" +
                                          std::string(schemeName(scheme));
-                const auto path = folder / (name + ".png");
-                writeFileAtomically(path, encodePng(tile.surface.get()));
-                out << path.string() << "\n";
                 row.push_back(SheetTile{std::move(tile.surface), name});
+                ++pictures;
             }
         }
     }
-    const auto overview = folder / "gallery.png";
-    writeFileAtomically(overview, encodePng(drawContactSheet(sheet, 2).get()));
-    out << overview.string() << "\n";
+    const SurfaceHandle overview = drawContactSheet(sheet, 2);
+
+    std::filesystem::create_directories(folder);
+    std::size_t written = 0;
+    const auto write = [&](const std::filesystem::path& path, cairo_surface_t* surface) {
+        writeFileAtomically(path, encodePng(surface));
+        out << path.string() << "\n";
+        ++written;
+    };
+    try {
+        for (const std::vector<SheetTile>& row : sheet) {
+            for (const SheetTile& tile : row) write(folder / (tile.caption + ".png"), tile.surface.get());
+        }
+        write(folder / "gallery.png", overview.get());
+    } catch (const std::exception& error) {
+        // Each file is whole, but the folder is not the gallery asked for: say how far it got.
+        throw std::runtime_error("gallery incomplete, " + std::to_string(written) + " of " + std::to_string(pictures) +
+                                 " files written: " + error.what());
+    }
     return 0;
 }
 
