@@ -19,26 +19,47 @@ namespace kelda {
 
 namespace {
 
-const CLI::Validator finiteNumber(
+/// The whole of `text` as a number in plain decimal notation, or nothing when any of it is not.
+template <class Number>
+std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Past 2^53 seconds a date no longer tells whole seconds apart, and "900 seconds later" comes out wrong.
+constexpr double latestWholeSecond = 9007199254740992.0;
+
+const CLI::Validator epochSeconds(
     [](const std::string& text) -> std::string {
-        double value = 0;
-        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value)) return "not a finite number: " + text;
+        const auto value = parseNumber<double>(text);
+        if (!value || !(std::abs(*value) <= latestWholeSecond)) {
+            return "expected seconds since 1970, a number between -2^53 and 2^53: " + text;
+        }
         return {};
     },
-    "SECONDS", "finite");
+    "SECONDS", "seconds");
+
+const CLI::Validator pixelsPerPoint(
+    [](const std::string& text) -> std::string {
+        const auto value = parseNumber<int>(text);
+        return value && *value >= 1 && *value <= 16 ? std::string() : "expected a whole number from 1 to 16: " + text;
+    },
+    "INT in [1 - 16]", "scale");
+
+const CLI::Validator nonEmptyPath(
+    [](const std::string& text) -> std::string { return text.empty() ? "expected a path, not an empty one" : std::string(); },
+    "", "path");
 
 /// "X,Y" in points, or nothing when it is not two finite numbers.
 std::optional<Point> parsePoint(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    Point point;
-    for (auto [part, value] : {std::pair{text.substr(0, comma), &point.x}, std::pair{text.substr(comma + 1), &point.y}}) {
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *value);
-        if (part.empty() || error != std::errc{} || end != part.data() + part.size() || !std::isfinite(*value)) {
-            return std::nullopt;
-        }
-    }
-    return point;
+    const auto x = parseNumber<double>(text.substr(0, comma));
+    const auto y = parseNumber<double>(text.substr(comma + 1));
+    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return std::nullopt;
+    return Point{*x, *y};
 }
 
 const CLI::Validator pointInPoints(
@@ -89,7 +110,9 @@ struct FaceOptions {
 int runTool(int argc, const char* const argv[], const std::vector<GlanceConfiguration>& widgets, std::ostream& out,
             std::ostream& err) {
     CLI::App app{"Draws and inspects the KELDA glance widgets.", "kelda-widgets"};
-    app.require_subcommand(1);
+    // At most one command; that there is one is checked after parsing, so an unknown word is named
+    // as unexpected rather than reported as a missing command.
+    app.require_subcommand(0, 1);
 
     std::optional<std::string> container;
     std::optional<double> now;
@@ -97,7 +120,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         ->type_name("DIR");
     app.add_option("--now", now, "Fix the clock at this many seconds since 1970")
         ->type_name("EPOCH-SECONDS")
-        ->check(finiteNumber);
+        ->check(epochSeconds);
 
     CLI::App* list = app.add_subcommand("widgets", "List the bundle's widgets as JSON");
 
@@ -118,12 +141,17 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     std::string output;
     CLI::App* render = app.add_subcommand("render", "Draw a widget's face into a PNG file");
     renderFace.addTo(*render);
-    render->add_option("--scale", scale, "Pixels per point, 1 to 16 (default 2)")->check(CLI::Range(1, 16));
-    render->add_option("-o,--output", output, "The PNG file to write")->required()->type_name("FILE.png");
+    render->add_option("--scale", scale, "Pixels per point, 1 to 16 (default 2)")->check(pixelsPerPoint);
+    render->add_option("-o,--output", output, "The PNG file to write")
+        ->required()
+        ->type_name("FILE.png")
+        ->check(nonEmptyPath);
 
     std::string galleryFolder = "gallery";
     CLI::App* gallery = app.add_subcommand("gallery", "Draw every widget in every family and scheme from the gallery entry");
-    gallery->add_option("-o,--output", galleryFolder, "The folder to draw into (default: gallery)")->type_name("DIR");
+    gallery->add_option("-o,--output", galleryFolder, "The folder to draw into (default: gallery)")
+        ->type_name("DIR")
+        ->check(nonEmptyPath);
 
     FaceOptions clickFace;
     std::string at;
@@ -137,6 +165,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
 
     try {
         app.parse(argc, argv);
+        if (app.get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
     } catch (const CLI::CallForHelp&) {
         out << app.help();  // The help of the subcommand asked about, if any.
         return 0;
