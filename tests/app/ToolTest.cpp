@@ -1,4 +1,4 @@
-#include "app/Tool.hpp"
+#include "app/ToolRun.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,52 +20,11 @@ namespace kelda {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::Outcome;
 using testing::TemporaryContainer;
-
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "kelda-widgets");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out, err;
-    const int exitCode = runTool(static_cast<int>(argv.size()), argv.data(), KELDAWidgets{}.body(), out, err);
-    return {exitCode, out.str(), err.str()};
-}
+using testing::run;
 
 std::string fixture(const char* name) { return std::string(KELDA_TEST_DATA) + "/data/" + name; }
-
-TEST(Tool, RefusesBadUsageWithOneLineAndExitTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"timeline", "--bogus"},
-        {"timeline", "--preview", "--placeholder"},
-        {"--container"},
-        {"--now", "soon", "timeline"},
-        {"--now", "nan", "timeline"},
-        {"--now", "1e999", "timeline"},
-        {"inspect", "a.json", "b.json"},
-        {"tree"},
-        {"tree", "todos", "--family", "large"},
-        {"tree", "todos", "--scheme", "sepia"},
-        {"tree", "frobnicator"},
-        {"tree", "ask", "--family", "medium"},
-        {"tree", "todos", "--preview", "--placeholder"},
-    };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const Outcome outcome = run(arguments);
-        EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_THAT(outcome.err, ::testing::StartsWith("kelda-widgets: "));
-        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
-    }
-}
 
 TEST(Tool, HelpIsOnEveryCommand) {
     const std::vector<std::vector<std::string>> cases = {{"--help"}, {"widgets", "--help"}, {"inspect", "--help"},
@@ -198,30 +156,6 @@ TEST(Tool, RenderWritesAPictureOfTheTile) {
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(pngSize(path), c.pixels);
     }
-}
-
-TEST(Tool, OutputThatCannotBeWrittenLeavesNothingBehind) {
-    const TemporaryContainer output;
-    const auto missing = output.directory() / "missing" / "tile.png";
-    const struct {
-        std::vector<std::string> arguments;
-        std::filesystem::path folder;
-    } cases[] = {
-        {{"render", "todos", "-o", missing.string()}, output.directory()},
-        {{"render", "todos", "-o", "/proc/tile.png"}, "/proc"},
-        {{"gallery", "-o", "/proc/kelda-gallery"}, "/proc"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.back());
-        const Outcome outcome = run(c.arguments);
-        EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_THAT(outcome.err, ::testing::StartsWith("kelda-widgets: "));
-        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(output.directory()));
-    EXPECT_EQ(run({"render", "todos", "--scale", "0", "-o", (output.directory() / "x.png").string()}).exitCode, 2);
-    EXPECT_EQ(run({"render", "todos"}).exitCode, 2);
-    EXPECT_TRUE(std::filesystem::is_empty(output.directory()));
 }
 
 TEST(Tool, GalleryDrawsEveryWidgetFamilyAndScheme) {
