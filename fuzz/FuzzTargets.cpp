@@ -1,0 +1,16 @@
+#include "fuzz/FuzzTargets.hpp"
+
+#include <array>
+
+namespace kelda {
+
+std::span<const FuzzTarget> fuzzTargets() {
+    static constexpr std::array targets{
+        FuzzTarget{"snapshot-decoder", fuzzSnapshotDecoder},
+        FuzzTarget{"style-text", fuzzStyleText},
+        FuzzTarget{"face-layout", fuzzFaceLayout},
+    };
+    return targets;
+}
+
+}  // namespace kelda

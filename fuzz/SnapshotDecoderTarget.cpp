@@ -1,0 +1,63 @@
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/SnapshotJson.hpp"
+#include "fuzz/FuzzInvariant.hpp"
+#include "fuzz/FuzzTargets.hpp"
+#include "model/SnapshotDecoder.hpp"
+
+namespace kelda {
+
+namespace {
+
+constexpr std::string_view jsonBlanks = " \t\n\r";
+
+/// A member no field takes, holding an integer beyond 64 bits: the DOM cannot hold it, so a document
+/// carrying it goes to the on-demand reader, which must then accept and build what the DOM would.
+constexpr std::string_view bigIntegerMember = R"("fuzz_beyond_64_bits":123456789012345678901234567890)";
+
+/// The document with `bigIntegerMember` first in its top-level object; nothing when it does not
+/// start with an object.
+std::optional<std::string> withBigIntegerMember(std::string_view document) {
+    const auto open = document.find_first_not_of(jsonBlanks);
+    if (open == std::string_view::npos || document[open] != '{') return std::nullopt;
+    const auto next = document.find_first_not_of(jsonBlanks, open + 1);
+    const bool emptyObject = next != std::string_view::npos && document[next] == '}';
+    std::string widened(document.substr(0, open + 1));
+    widened += bigIntegerMember;
+    if (!emptyObject) widened += ',';
+    widened += document.substr(open + 1);
+    return widened;
+}
+
+/// The accepted snapshot, if any; the two readers may word and place their reasons differently.
+const Snapshot* accepted(const DecodeResult& result) { return std::get_if<Snapshot>(&result); }
+
+}  // namespace
+
+void fuzzSnapshotDecoder(std::string_view input) {
+    // The input lies in a buffer of exactly its size, so reading past its end is caught.
+    const DecodeResult copied = decodeSnapshot(input);
+
+    std::string padded(input);
+    padded.resize(input.size() + decodePaddingBytes());
+    const DecodeResult inPlace = decodeSnapshot(std::string_view(padded.data(), input.size()), decodePaddingBytes());
+    requireInvariant(inPlace == copied, "a document decodes the same in place as copied");
+
+    if (const auto widened = withBigIntegerMember(input)) {
+        const DecodeResult onDemand = decodeSnapshot(*widened);
+        const Snapshot* byDom = accepted(copied);
+        const Snapshot* byOnDemand = accepted(onDemand);
+        requireInvariant((byDom == nullptr) == (byOnDemand == nullptr),
+                         "the on-demand reader accepts exactly what the DOM accepts");
+        requireInvariant(byDom == nullptr || *byDom == *byOnDemand, "both readers build the same snapshot");
+    }
+
+    if (const Snapshot* snapshot = accepted(copied)) {
+        const DecodeResult reread = decodeSnapshot(snapshotJson(*snapshot).dump());
+        requireInvariant(reread == DecodeResult(*snapshot), "what inspect prints decodes to the same snapshot");
+    }
+}
+
+}  // namespace kelda
