@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test clean
+.PHONY: setup configure build run test test-sanitize test-asan test-tsan clean
 
 setup:
 	./scripts/setup.sh
@@ -21,6 +21,30 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Sanitizer runs, each in a build folder of its own with assertions on: the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the tests that race threads under
+# ThreadSanitizer.
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+SANITIZED_BUILD = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDA_BUILD_BENCHMARKS=OFF
+ASAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/leaks.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+CONCURRENCY_TESTS = ^(ConcurrentWriter|StoreSample|HostileFiles\.AFileGrowing)
+
+test-sanitize: test-asan test-tsan
+
+test-asan: setup
+	cmake -S . -B $(ASAN_DIR) $(SANITIZED_BUILD) \
+	  -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined'
+	env $(ASAN_ENV) cmake --build $(ASAN_DIR) -j $(JOBS)
+	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+test-tsan: setup
+	cmake -S . -B $(TSAN_DIR) $(SANITIZED_BUILD) -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fsanitize=thread'
+	env $(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) --target model_tests
+	env $(TSAN_ENV) ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(CONCURRENCY_TESTS)'
 
 clean:
 	rm -rf $(BUILD_DIR)
