@@ -26,8 +26,9 @@ namespace {
 using testing::TemporaryContainer;
 using namespace std::chrono_literals;
 
-/// Far longer than any load takes, even of the largest file here: a bound on hangs, not on speed.
-constexpr auto hangGuard = 10s;
+/// Far longer than any load takes, even of the largest file here under a sanitizer on a busy machine:
+/// a bound on hangs, not on speed.
+constexpr auto hangGuard = 30s;
 
 /// Starts `work` on a thread of its own. Unlike std::async's, the future does not wait for the thread
 /// when dropped, so a test can give up on a call that hangs instead of hanging with it.
