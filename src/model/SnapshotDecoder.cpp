@@ -242,6 +242,14 @@ error_code kindOf(simdjson::simdjson_result<ondemand::json_type> type, JsonKind&
     return SUCCESS;
 }
 
+/// A number literal as the DOM reads it: what the on-demand reader refuses is not always invalid.
+error_code domNumber(std::string_view literal, double& number) {
+    dom::parser parser;
+    dom::element element;
+    if (const error_code error = parser.parse(literal.data(), literal.size()).get(element)) return error;
+    return element.get_double().get(number);
+}
+
 class OnDemandValue;
 
 /// The children of an object or array read on demand, one at a time. A child must be read before
@@ -301,13 +309,19 @@ public:
         if (value_.get_int64().get(number) == SUCCESS) return SUCCESS;
         // Reading as a double checks the literal whatever its length; only then does its form count.
         double ignored = 0;
-        if (const error_code error = value_.get_double().get(ignored)) return error;
+        if (const error_code error = real(ignored)) return error;
         ondemand::number_type type{};
         if (const error_code error = value_.get_number_type().get(type)) return error;
         form = type == ondemand::number_type::floating_point_number ? IntegerForm::nonInteger : IntegerForm::outOfRange;
         return SUCCESS;
     }
-    error_code real(double& number) { return value_.get_double().get(number); }
+    error_code real(double& number) {
+        const error_code error = value_.get_double().get(number);
+        if (error != simdjson::NUMBER_ERROR) return error;
+        // This reader refuses exponents of twenty digits or more, such as 0e92233720368547758077, which
+        // the DOM reads (as zero there); the DOM's reading of the literal decides, so both accept alike.
+        return domNumber(value_.raw_json_token(), number);
+    }
     error_code boolean(bool& flag) { return value_.get_bool().get(flag); }
     error_code text(std::string_view& text) { return value_.get_string().get(text); }
     error_code members(OnDemandMembers& members) { return members.start(value_.get_object()); }
