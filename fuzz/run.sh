@@ -38,7 +38,7 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz-}"
 
 export UBSAN_OPTIONS=print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$root/fuzz/lsan-suppressions.txt
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/leaks.supp:print_suppressions=0
 # The seal is a fixed picture, not input: decoding it for each of the eighteen faces would take most
 # of every run, so the faces draw its stand-in, which takes the same place.
 export KELDA_RESOURCES=$build/fuzz-work/no-resources
