@@ -23,6 +23,9 @@ namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
+/// Documents up to this size keep the per-thread parser's buffers for the next one.
+constexpr std::size_t retainedParserCapacity = 16 * 1024 * 1024;
+
 /// Containers nested deeper than this are refused: the DOM parser's limit, which the on-demand walk
 /// enforces itself. The top-level object is at depth 1.
 constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
@@ -577,11 +580,8 @@ DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable)
     return snapshot;
 }
 
-}  // namespace
-
-DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable) {
-    // One parser per thread: reusing its buffers makes repeated decoding several times faster.
-    thread_local dom::parser parser;
+/// Decodes with `parser`, whose buffers hold the document's tape until it parses another.
+DecodeResult decodeWith(dom::parser& parser, std::string_view json, std::size_t paddingAvailable) {
     dom::element top;
     const error_code error =
         parser.parse(json.data(), json.size(), paddingAvailable < simdjson::SIMDJSON_PADDING).get(top);
@@ -597,6 +597,18 @@ DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable)
     DomValue root(top);
     if (!Decoder<DomValue>(trail).decodeRecord(root, snapshot, 1)) return std::move(trail).failure();
     return snapshot;
+}
+
+}  // namespace
+
+DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable) {
+    // One parser per thread: reusing its buffers makes repeated decoding several times faster. They
+    // grow to a few times the largest document read, so a parser that met a huge one is let go
+    // rather than holding hundreds of megabytes for the rest of a long-lived host's life.
+    thread_local dom::parser parser;
+    DecodeResult result = decodeWith(parser, json, paddingAvailable);
+    if (parser.capacity() > retainedParserCapacity) parser = dom::parser{};
+    return result;
 }
 
 std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size_t paddingAvailable) {
