@@ -133,7 +133,7 @@ TEST(GoldenImage, FacesDrawAsReviewed) {
                 }
             }
         }
-        const double share = static_cast<double>(differing) / (actual->rgba.size() / 4);
+        const double share = static_cast<double>(differing) / static_cast<double>(actual->rgba.size() / 4);
         if (share > allowedShare) {
             const auto folder = std::filesystem::absolute("golden-failures");
             std::filesystem::create_directories(folder);
