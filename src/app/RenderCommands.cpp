@@ -13,12 +13,6 @@ namespace kelda {
 
 namespace {
 
-std::string_view familyName(WidgetFamily family) { return family == WidgetFamily::systemSmall ? "small" : "medium"; }
-std::string_view schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
-
-/// The kind's own part, after the bundle identifier: "todos" for the To-dos widget.
-std::string kindSuffix(const std::string& kind) { return kind.substr(kind.rfind('.') + 1); }
-
 RenderedTile renderFace(const TileRenderer& renderer, const GlanceConfiguration& widget,
                         const Environment& environment, const GlanceEntry& entry, int scale) {
     return renderer.render(widget.content(entry, environment), environment.family, scale);

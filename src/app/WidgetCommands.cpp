@@ -7,24 +7,6 @@
 
 namespace kelda {
 
-namespace {
-
-/// The family's name on the command line.
-std::string_view familyName(WidgetFamily family) {
-    return family == WidgetFamily::systemSmall ? "small" : "medium";
-}
-
-}  // namespace
-
-const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name) {
-    for (const GlanceConfiguration& widget : widgets) {
-        const std::string_view kind = widget.kind;
-        const bool bySuffix = kind.size() > name.size() && kind.ends_with(name) && kind[kind.size() - name.size() - 1] == '.';
-        if (kind == name || bySuffix) return &widget;
-    }
-    return nullptr;
-}
-
 int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out) {
     auto list = nlohmann::ordered_json::array();
     for (const GlanceConfiguration& widget : widgets) {

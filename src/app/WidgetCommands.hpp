@@ -12,9 +12,6 @@
 
 namespace kelda {
 
-/// The widget whose kind is `name`, or ends with a dot and `name` (`todos` for the To-dos widget).
-const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name);
-
 /// Lists the bundle's widgets as JSON: kind, display name, description and families.
 int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace kelda {
 
 /// The sizes a widget can be placed in; ours offer small and medium only.
@@ -15,5 +17,13 @@ struct Environment {
 
     bool operator==(const Environment&) const = default;
 };
+
+/// The family's name where people type or read it: "small" or "medium".
+constexpr std::string_view familyName(WidgetFamily family) {
+    return family == WidgetFamily::systemSmall ? "small" : "medium";
+}
+
+/// The scheme's name where people type or read it: "light" or "dark".
+constexpr std::string_view schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
 
 }  // namespace kelda

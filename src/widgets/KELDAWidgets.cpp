@@ -65,4 +65,15 @@ std::vector<GlanceConfiguration> KELDAWidgets::body() const {
             AskWidget{}.body()};
 }
 
+const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name) {
+    for (const GlanceConfiguration& widget : widgets) {
+        const std::string_view kind = widget.kind;
+        const bool bySuffix = kind.size() > name.size() && kind.ends_with(name) && kind[kind.size() - name.size() - 1] == '.';
+        if (kind == name || bySuffix) return &widget;
+    }
+    return nullptr;
+}
+
+std::string kindSuffix(std::string_view kind) { return std::string(kind.substr(kind.rfind('.') + 1)); }
+
 }  // namespace kelda

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/WidgetConfiguration.hpp"
@@ -36,5 +38,11 @@ struct KELDAWidgets {
 
     std::vector<GlanceConfiguration> body() const;
 };
+
+/// The widget whose kind is `name`, or ends with a dot and `name` (`todos` for the To-dos widget).
+const GlanceConfiguration* findWidget(const std::vector<GlanceConfiguration>& widgets, std::string_view name);
+
+/// The kind's own part, after the bundle identifier: "todos" for the To-dos widget.
+std::string kindSuffix(std::string_view kind);
 
 }  // namespace kelda
