@@ -29,8 +29,13 @@ const node::WidgetUrl* widgetUrlOf(const LayoutBox& box) {
 
 }  // namespace
 
-std::optional<std::string> hitTest(const LayoutBox& root, Point point) {
+std::optional<std::string> linkUrlAt(const LayoutBox& root, Point point) {
     if (const node::Link* link = linkAt(root, point)) return link->destination.text();
+    return std::nullopt;
+}
+
+std::optional<std::string> hitTest(const LayoutBox& root, Point point) {
+    if (std::optional<std::string> link = linkUrlAt(root, point)) return link;
     if (const node::WidgetUrl* url = widgetUrlOf(root)) return url->url.text();
     return std::nullopt;
 }

@@ -13,4 +13,7 @@ namespace kelda {
 /// URL; else nothing.
 std::optional<std::string> hitTest(const LayoutBox& root, Point point);
 
+/// The URL of the link under `point`, if a link lies there: where a pointer shows a hand.
+std::optional<std::string> linkUrlAt(const LayoutBox& root, Point point);
+
 }  // namespace kelda

@@ -97,16 +97,23 @@ void paintUpArrow(cairo_t* context, const Font& font, const Rect& frame, const C
     cairo_stroke(context);
 }
 
+// Faint enough to read as "something goes here", in the text's own colour.
+constexpr double redactedOpacity = 0.22;
+
 }  // namespace
 
-void Painter::paint(cairo_t* context, const LayoutBox& root) const { paint(context, root, bodyFont); }
+void Painter::paint(cairo_t* context, const LayoutBox& root, TextStyle style) const {
+    paint(context, root, bodyFont, style);
+}
 
-void Painter::paint(cairo_t* context, const LayoutBox& box, const Font& font) const {
+void Painter::paint(cairo_t* context, const LayoutBox& box, const Font& font, TextStyle style) const {
     assert(box.view);
     const node::Payload& payload = box.view->payload();
     // Each drawing sets its own source and line style; saving keeps them from leaking to the next.
     cairo_save(context);
-    if (std::holds_alternative<node::Text>(payload) && box.text) {
+    if (std::holds_alternative<node::Text>(payload) && box.text && style == TextStyle::redacted) {
+        paintRedacted(context, box);
+    } else if (std::holds_alternative<node::Text>(payload) && box.text) {
         text_->draw(context, *box.text, box.frame, box.foreground);
     } else if (const auto* shape = std::get_if<node::ShapeView>(&payload)) {
         paintShape(context, *shape, box.frame);
@@ -121,7 +128,19 @@ void Painter::paint(cairo_t* context, const LayoutBox& box, const Font& font) co
     }
     cairo_restore(context);
     const auto* modifier = std::get_if<node::FontModifier>(&payload);
-    for (const LayoutBox* child : drawnChildren(box)) paint(context, *child, modifier ? modifier->font : font);
+    for (const LayoutBox* child : drawnChildren(box)) paint(context, *child, modifier ? modifier->font : font, style);
+}
+
+void Painter::paintRedacted(cairo_t* context, const LayoutBox& box) const {
+    const Color& ink = box.foreground;
+    setColor(context, Color{ink.red, ink.green, ink.blue, ink.opacity * redactedOpacity});
+    for (const Rect& line : text_->lineFrames(*box.text, box.frame)) {
+        // The bar keeps the line's length and most of its height, as the glyphs' body would.
+        const double inset = line.height * 0.15;
+        const Rect bar{line.x, line.y + inset, line.width, line.height - 2 * inset};
+        appendShapePath(context, Shape::roundedRectangle(bar.height / 4), bar);
+        cairo_fill(context);
+    }
 }
 
 std::vector<const LayoutBox*> drawnChildren(const LayoutBox& box) {

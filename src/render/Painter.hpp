@@ -10,6 +10,10 @@
 
 namespace kelda {
 
+/// How texts are drawn: as they read, or as placeholders draw them, each line a rounded bar of its
+/// size in the text's colour at low opacity.
+enum class TextStyle { shown, redacted };
+
 /// Draws laid-out view trees with Cairo, in the points of the context's user space. Like the text
 /// it draws with, one painter serves one thread at a time.
 class Painter {
@@ -17,11 +21,14 @@ public:
     explicit Painter(const PangoText& text) : text_(&text) {}
 
     /// Draws `root` and everything under it, back to front.
-    void paint(cairo_t* context, const LayoutBox& root) const;
+    void paint(cairo_t* context, const LayoutBox& root, TextStyle style = TextStyle::shown) const;
 
 private:
     /// Draws `box` and everything under it with `font` in force for its symbols.
-    void paint(cairo_t* context, const LayoutBox& box, const Font& font) const;
+    void paint(cairo_t* context, const LayoutBox& box, const Font& font, TextStyle style) const;
+
+    /// Draws each line of a text as a rounded bar.
+    void paintRedacted(cairo_t* context, const LayoutBox& box) const;
 
     const PangoText* text_;
     mutable ReducedImageCache reducedImages_;

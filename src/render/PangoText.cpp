@@ -165,4 +165,20 @@ void PangoText::draw(cairo_t* context, const PlacedText& text, const Rect& frame
     cairo_restore(context);
 }
 
+std::vector<Rect> PangoText::lineFrames(const PlacedText& text, const Rect& frame) const {
+    PangoLayout* layout = state_->layout(text.text, text.run).layout.get();
+    const PangoRectangle logical = logicalExtents(layout);
+    std::vector<Rect> frames;
+    PangoLayoutIter* lines = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle line;
+        pango_layout_iter_get_line_extents(lines, nullptr, &line);
+        frames.push_back(Rect{frame.x + pango_units_to_double(line.x - logical.x),
+                              frame.y + pango_units_to_double(line.y - logical.y), pango_units_to_double(line.width),
+                              pango_units_to_double(line.height)});
+    } while (pango_layout_iter_next_line(lines));
+    pango_layout_iter_free(lines);
+    return frames;
+}
+
 }  // namespace kelda

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 #include "render/Geometry.hpp"
 #include "render/LayoutBox.hpp"
@@ -24,6 +25,9 @@ public:
 
     /// Draws a placed text with its top-left corner at the frame's, in `color`.
     void draw(cairo_t* context, const PlacedText& text, const Rect& frame, const Color& color) const;
+
+    /// Where each line of a placed text lies, for a text whose top-left corner is at the frame's.
+    std::vector<Rect> lineFrames(const PlacedText& text, const Rect& frame) const;
 
 private:
     struct State;

@@ -16,7 +16,7 @@ constexpr Color startingForeground{0, 0, 0, 1};
 
 TileRenderer::TileRenderer() : layout_(text_), painter_(text_) {}
 
-RenderedTile TileRenderer::render(const View& face, WidgetFamily family, int scale) const {
+RenderedTile TileRenderer::render(const View& face, WidgetFamily family, int scale, TextStyle style) const {
     assert(scale >= 1);
     const WidgetTile tile = widgetTile(family);
     const Rect tileBounds{0, 0, tile.size.width, tile.size.height};
@@ -31,10 +31,10 @@ RenderedTile TileRenderer::render(const View& face, WidgetFamily family, int sca
     appendContinuousRoundedRect(context.get(), tileBounds, tile.cornerRadius);
     cairo_clip(context.get());
     if (container) {
-        painter_.paint(context.get(), layout_.layout(root->children()[1], tileBounds, startingForeground));
+        painter_.paint(context.get(), layout_.layout(root->children()[1], tileBounds, startingForeground), style);
     }
     LayoutBox contentBox = layout_.layout(content, tile.contentArea(), startingForeground);
-    painter_.paint(context.get(), contentBox);
+    painter_.paint(context.get(), contentBox, style);
     cairo_surface_flush(surface.get());
     return RenderedTile{std::move(root), std::move(surface), std::move(contentBox)};
 }

@@ -29,8 +29,9 @@ class TileRenderer {
 public:
     TileRenderer();
 
-    /// Draws `face` on a tile of `family` at `scale` pixels per point (at least 1).
-    RenderedTile render(const View& face, WidgetFamily family, int scale = 2) const;
+    /// Draws `face` on a tile of `family` at `scale` pixels per point (at least 1); a placeholder
+    /// draws its texts redacted.
+    RenderedTile render(const View& face, WidgetFamily family, int scale = 2, TextStyle style = TextStyle::shown) const;
 
 private:
     // Set up once: loading the fonts costs far more than drawing a tile.
