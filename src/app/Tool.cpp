@@ -12,6 +12,8 @@
 #include "app/TimelineCommand.hpp"
 #include "app/RenderCommands.hpp"
 #include "app/WidgetCommands.hpp"
+#include "desktop/DesktopHost.hpp"
+#include "desktop/ReloadRequest.hpp"
 #include "host/Clock.hpp"
 #include "render/WidgetTile.hpp"
 
@@ -161,7 +163,21 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         ->required()
         ->check(pointInPoints);
 
-    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click}) command->fallthrough();
+    HostOptions hostOptions;
+    std::string hostScheme;
+    CLI::App* host = app.add_subcommand("host", "Put the widgets on the desktop and keep them current until ended");
+    host->add_option("--config", hostOptions.config, "The placement file (default: ~/.config/kelda-widgets/host.ini)")
+        ->type_name("FILE")
+        ->check(nonEmptyPath);
+    host->add_option("--scheme", hostScheme, "auto (the desktop's), light or dark; overrides host.ini")
+        ->check(CLI::IsMember({"auto", "light", "dark"}));
+    host->add_flag("--verbose", hostOptions.verbose, "Print one line per load and per drawn frame, with a monotonic time");
+
+    std::optional<std::string> reloadWidget;
+    CLI::App* reload = app.add_subcommand("reload", "Ask the running host to reload every timeline, or one widget's");
+    reload->add_option("WIDGET", reloadWidget, "A kind suffix (needs-ok, numbers, todos, next-up, ask) or a full kind");
+
+    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click, host, reload}) command->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -187,6 +203,26 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         if (timeline->parsed()) return timelineCommand(timelineFlags.request(), clock, out);
 
         if (gallery->parsed()) return galleryCommand(widgets, clock, galleryFolder, out);
+        if (host->parsed()) {
+            if (!hostScheme.empty()) {
+                hostOptions.scheme = hostScheme == "dark"    ? SchemeSetting::dark
+                                     : hostScheme == "light" ? SchemeSetting::light
+                                                             : SchemeSetting::automatic;
+            }
+            return runDesktopHost(widgets, hostOptions, clock, err);
+        }
+        if (reload->parsed()) {
+            const GlanceConfiguration* widget = reloadWidget ? findWidget(widgets, *reloadWidget) : nullptr;
+            if (reloadWidget && !widget) {
+                err << "kelda-widgets: no widget '" << *reloadWidget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
+                return 2;
+            }
+            if (const std::optional<std::string> fault = requestReload(widget ? std::optional(widget->kind) : std::nullopt)) {
+                err << "kelda-widgets: " << *fault << "\n";
+                return 1;
+            }
+            return 0;
+        }
 
         const FaceOptions& chosen = tree->parsed() ? face : (render->parsed() ? renderFace : clickFace);
         const GlanceConfiguration* widget = findWidget(widgets, chosen.widget);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "desktop/Placement.hpp"
+#include "host/Clock.hpp"
+#include "widgets/KELDAWidgets.hpp"
+
+namespace kelda {
+
+/// How the desktop host was asked to run.
+struct HostOptions {
+    /// host.ini; the user's own when absent.
+    std::optional<std::filesystem::path> config;
+    /// Overrides host.ini's scheme when given.
+    std::optional<SchemeSetting> scheme;
+    /// One line per load and per drawn frame on standard error.
+    bool verbose = false;
+};
+
+/// Puts the placed widgets on the desktop and keeps them current until SIGINT or SIGTERM: each on
+/// its timeline, reloaded when the snapshot changes or on request over D-Bus, in the desktop's
+/// colour scheme. A second host hands over to the running one. Returns the exit status: 0 when
+/// ended or handed over, 1 without a display, 2 for a faulty host.ini (told on `err`).
+int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOptions& options,
+                   const Clock& providerClock, std::ostream& err);
+
+}  // namespace kelda

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kelda {
+
+/// The running host's name on the session bus: `<hostBundleIdentifier>.Widgets`. Its D-Bus
+/// interface has the same name and offers `ReloadAllTimelines()` and `ReloadTimelines(s kind)`.
+std::string hostApplicationId();
+
+/// The object the host's interface lives on, as GApplication names it: "/app/kelda/desktop/Widgets".
+std::string hostObjectPath();
+
+}  // namespace kelda

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/Environment.hpp"
+#include "render/Geometry.hpp"
+#include "widgets/KELDAWidgets.hpp"
+
+namespace kelda {
+
+/// The corner of a monitor a widget keeps its distance from.
+enum class Anchor { topLeft, topRight, bottomLeft, bottomRight };
+
+/// Which colour scheme the desktop host draws in: the desktop's, or one the user fixed.
+enum class SchemeSetting { automatic, light, dark };
+
+/// One widget placed on the desktop.
+struct Placement {
+    /// The group of host.ini it came from, which names it in messages.
+    std::string group;
+    /// The placed widget, one of the bundle's.
+    const GlanceConfiguration* widget = nullptr;
+    WidgetFamily family = WidgetFamily::systemSmall;
+    Anchor anchor = Anchor::topLeft;
+    /// Points from the anchored vertical and horizontal edges.
+    double x = 0;
+    double y = 0;
+    /// The monitor's index; the primary monitor when absent.
+    std::optional<int> monitor;
+
+    bool operator==(const Placement&) const = default;
+};
+
+/// What host.ini says: where the widgets stand and which scheme they are drawn in.
+struct HostSettings {
+    SchemeSetting scheme = SchemeSetting::automatic;
+    std::vector<Placement> placements;
+
+    bool operator==(const HostSettings&) const = default;
+};
+
+/// A fault in host.ini, as one line naming the file, the group and key, and what is wrong.
+struct HostSettingsError {
+    std::string message;
+};
+
+/// `${XDG_CONFIG_HOME:-~/.config}/kelda-widgets/host.ini`.
+std::filesystem::path defaultHostSettingsPath();
+
+/// All five widgets, none overlapping, within a 1366 × 768 screen.
+HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets);
+
+/// Reads host.ini at `path`; a missing file, or one that places no widget, gives the default placement.
+/// The placements point into `widgets`. Never writes the file.
+std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
+                                                               const std::vector<GlanceConfiguration>& widgets);
+
+/// Where the top-left corner of a `tile` sized window stands on a monitor whose area is `monitor`.
+Point windowOrigin(const Placement& placement, Size tile, const Rect& monitor);
+
+}  // namespace kelda

@@ -1,0 +1,275 @@
+#include "desktop/Placement.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "kelda/BuildSettings.hpp"
+#include "render/WidgetTile.hpp"
+#include "support/ScopedEnvironment.hpp"
+
+namespace kelda {
+
+void PrintTo(const Placement& placement, std::ostream* out) {
+    *out << "[" << placement.group << "] " << (placement.widget ? placement.widget->kind : "no widget") << " "
+         << familyName(placement.family) << " anchor " << static_cast<int>(placement.anchor) << " at "
+         << placement.x << ", " << placement.y << " monitor "
+         << (placement.monitor ? std::to_string(*placement.monitor) : "primary");
+}
+
+void PrintTo(const HostSettings& settings, std::ostream* out) {
+    *out << "scheme " << static_cast<int>(settings.scheme) << ", " << ::testing::PrintToString(settings.placements);
+}
+
+void PrintTo(const HostSettingsError& error, std::ostream* out) { *out << error.message; }
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const std::filesystem::path dataFolder = std::filesystem::path(KELDA_TEST_DATA) / "data";
+
+/// The bundle, kept for the whole run: placements point into it.
+const std::vector<GlanceConfiguration>& bundle() {
+    static const std::vector<GlanceConfiguration> widgets = KELDAWidgets{}.body();
+    return widgets;
+}
+
+const GlanceConfiguration* widget(std::string_view suffix) { return findWidget(bundle(), suffix); }
+
+/// A fresh folder for files the fixtures cannot hold, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-placement-XXXXXX").string();
+        directory_ = ::mkdtemp(pattern.data());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    const std::filesystem::path& directory() const { return directory_; }
+
+    std::filesystem::path write(std::string_view content) const {
+        const std::filesystem::path path = directory_ / "host.ini";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        return path;
+    }
+
+private:
+    std::filesystem::path directory_;
+};
+
+std::string messageOf(const std::variant<HostSettings, HostSettingsError>& result) {
+    const auto* error = std::get_if<HostSettingsError>(&result);
+    return error ? error->message : "(read without fault)";
+}
+
+TEST(HostSettingsFile, FixtureOutcomeFollowsItsName) {
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        if (entry.path().extension() != ".ini") continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const bool accept = name.starts_with("accept-");
+        ASSERT_TRUE(accept || name.starts_with("reject-"));
+        const auto result = readHostSettings(entry.path(), bundle());
+        EXPECT_EQ(std::holds_alternative<HostSettings>(result), accept);
+        if (!accept) {
+            EXPECT_THAT(messageOf(result), StartsWith(entry.path().string() + ": "));
+            EXPECT_THAT(messageOf(result), Not(HasSubstr("\n")));
+        }
+    }
+}
+
+TEST(HostSettingsFile, FaultNamesGroupKeyAndWhatIsWrong) {
+    struct Case {
+        std::string_view fixture;
+        std::string_view where;
+        std::string_view what;
+    };
+    const Case cases[] = {
+        {"reject-unknown-kind.ini", "[clock] kind: ", "no widget 'clock' (try needs-ok, numbers, todos, next-up or ask)"},
+        {"reject-missing-kind.ini", "[todos] kind: ", "missing"},
+        {"reject-family-not-offered.ini", "[ask] family: ", "ask widget is not offered in the medium family (try small)"},
+        {"reject-unknown-family.ini", "[todos] family: ", "expected small or medium, not 'large'"},
+        {"reject-unknown-anchor.ini", "[todos] anchor: ",
+         "expected top-left, top-right, bottom-left or bottom-right, not 'centre'"},
+        {"reject-x-not-a-number.ini", "[todos] x: ", "expected a number of points, not 'ten'"},
+        {"reject-x-infinite.ini", "[todos] x: ", "not 'inf'"},
+        {"reject-y-negative.ini", "[todos] y: ", "0 or more points, not '-4'"},
+        {"reject-y-with-unit.ini", "[todos] y: ", "not '12pt'"},
+        {"reject-monitor-negative.ini", "[todos] monitor: ", "not '-1'"},
+        {"reject-monitor-fraction.ini", "[todos] monitor: ", "not '1.5'"},
+        {"reject-unknown-scheme.ini", "[host] scheme: ", "expected auto, light or dark, not 'sepia'"},
+        {"reject-first-fault-wins.ini", "[numbers] x: ", "not '-1'"},
+        {"reject-escaped-value-stays-one-line.ini", "[todos] kind: ", R"(no widget 'to\ndos')"},
+        {"reject-not-utf8.ini", "", "not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::filesystem::path path = dataFolder / c.fixture;
+        const std::string message = messageOf(readHostSettings(path, bundle()));
+        EXPECT_THAT(message, StartsWith(path.string() + ": " + std::string(c.where)));
+        EXPECT_THAT(message, HasSubstr(c.what));
+    }
+}
+
+TEST(HostSettingsFile, AcceptedFileGivesItsPlacementsInFileOrder) {
+    const HostSettings full{
+        .scheme = SchemeSetting::dark,
+        .placements = {Placement{.group = "numbers",
+                                 .widget = widget("numbers"),
+                                 .family = WidgetFamily::systemMedium,
+                                 .anchor = Anchor::bottomRight,
+                                 .x = 24.5,
+                                 .y = 0,
+                                 .monitor = 1},
+                       Placement{.group = "my todos",
+                                 .widget = widget("todos"),
+                                 .family = WidgetFamily::systemSmall,
+                                 .anchor = Anchor::topRight,
+                                 .x = 16,
+                                 .y = 100},
+                       Placement{.group = "todos again", .widget = widget("todos"), .anchor = Anchor::bottomLeft},
+                       Placement{.group = "ask", .widget = widget("ask")}}};
+    const std::vector<Placement> defaults = defaultHostSettings(bundle()).placements;
+    const struct {
+        std::string_view fixture;
+        HostSettings expected;
+    } cases[] = {
+        {"accept-full.ini", full},
+        {"accept-scheme-only.ini", {.scheme = SchemeSetting::light, .placements = defaults}},
+        {"accept-empty.ini", {.placements = defaults}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto result = readHostSettings(dataFolder / c.fixture, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettings>(result), c.expected);
+    }
+}
+
+TEST(HostSettingsFile, KindMayBeWhole) {
+    const ScratchFolder folder;
+    const auto result =
+        readHostSettings(folder.write("[a]\nkind=" + std::string(hostBundleIdentifier) + ".next-up\n"), bundle());
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
+    EXPECT_EQ(std::get<HostSettings>(result).placements.at(0).widget, widget("next-up"));
+}
+
+TEST(HostSettingsFile, SchemeFollowsTheHostGroup) {
+    const struct {
+        std::string_view file;
+        SchemeSetting expected;
+    } cases[] = {
+        {"[host]\nscheme=auto\n", SchemeSetting::automatic},
+        {"[host]\nscheme=light\n", SchemeSetting::light},
+        {"[host]\nscheme=dark\n", SchemeSetting::dark},
+        {"[todos]\nkind=todos\n", SchemeSetting::automatic},
+    };
+    const ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto result = readHostSettings(folder.write(c.file), bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettings>(result).scheme, c.expected);
+    }
+}
+
+TEST(HostSettingsFile, MissingFileGivesTheDefaultAndAFolderIsAFault) {
+    const ScratchFolder folder;
+    for (const auto& path : {folder.directory() / "absent.ini", folder.directory() / "absent" / "host.ini"}) {
+        SCOPED_TRACE(path.string());
+        const auto result = readHostSettings(path, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettings>(result), defaultHostSettings(bundle()));
+    }
+    EXPECT_THAT(messageOf(readHostSettings(folder.directory(), bundle())),
+                StartsWith(folder.directory().string() + ": "));
+}
+
+TEST(HostSettingsFile, DefaultPathFollowsTheEnvironment) {
+    const struct {
+        std::optional<std::string> configHome;
+        std::string expected;
+    } cases[] = {
+        {"/etc/xdg-user", "/etc/xdg-user/kelda-widgets/host.ini"},
+        {std::nullopt, "/home/a/.config/kelda-widgets/host.ini"},
+        {"", "/home/a/.config/kelda-widgets/host.ini"},
+        {"relative/config", "/home/a/.config/kelda-widgets/host.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configHome.value_or("(unset)"));
+        testing::ScopedEnvironment environment;
+        environment.set("HOME", "/home/a");
+        environment.set("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(defaultHostSettingsPath(), std::filesystem::path(c.expected));
+    }
+}
+
+TEST(WindowOrigin, KeepsTheDistanceFromTheAnchoredEdges) {
+    const Rect monitor{100, 50, 1000, 800};
+    const Size tile{364, 170};
+    const struct {
+        Anchor anchor;
+        Point expected;
+    } cases[] = {
+        {Anchor::topLeft, {110, 70}},
+        {Anchor::topRight, {726, 70}},
+        {Anchor::bottomLeft, {110, 660}},
+        {Anchor::bottomRight, {726, 660}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        EXPECT_EQ(windowOrigin(Placement{.anchor = c.anchor, .x = 10, .y = 20}, tile, monitor), c.expected);
+    }
+}
+
+TEST(DefaultPlacement, PlacesEveryWidgetApartWithinTheSmallScreen) {
+    const Rect screen{0, 0, 1366, 768};
+    const double spacing = 16;
+    const HostSettings settings = defaultHostSettings(bundle());
+    EXPECT_EQ(settings.scheme, SchemeSetting::automatic);
+    ASSERT_EQ(settings.placements.size(), bundle().size());
+
+    std::vector<Rect> tiles;
+    std::set<std::string> groups;
+    for (std::size_t index = 0; index < bundle().size(); ++index) {
+        const Placement& placement = settings.placements[index];
+        SCOPED_TRACE(placement.group);
+        EXPECT_EQ(placement.widget, &bundle()[index]);
+        EXPECT_TRUE(groups.insert(placement.group).second);
+        EXPECT_THAT(placement.widget->supportedFamilies, ::testing::Contains(placement.family));
+        const Size size = widgetTile(placement.family).size;
+        const Point origin = windowOrigin(placement, size, screen);
+        const Rect tile{origin.x, origin.y, size.width, size.height};
+        EXPECT_GE(tile.x, screen.x + spacing);
+        EXPECT_GE(tile.y, screen.y + spacing);
+        EXPECT_LE(tile.x + tile.width, screen.x + screen.width - spacing);
+        EXPECT_LE(tile.y + tile.height, screen.y + screen.height - spacing);
+        for (const Rect& other : tiles) {
+            const bool apart = tile.x + tile.width + spacing <= other.x || other.x + other.width + spacing <= tile.x ||
+                               tile.y + tile.height + spacing <= other.y || other.y + other.height + spacing <= tile.y;
+            EXPECT_TRUE(apart) << "too close to the tile at " << other.x << ", " << other.y;
+        }
+        tiles.push_back(tile);
+    }
+}
+
+}  // namespace
+}  // namespace kelda
