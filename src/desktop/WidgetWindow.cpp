@@ -128,13 +128,24 @@ void WidgetWindow::shapeToTile() {
 void WidgetWindow::show(const GlanceEntry& entry, EntryRole role) {
     entry_ = entry;
     entryRole_ = role;
-    redraw();
+    update();
     gtk_widget_show(window_);
 }
 
 void WidgetWindow::setScheme(ColorScheme scheme) {
     if (scheme == scheme_) return;
     scheme_ = scheme;
+    update();
+}
+
+void WidgetWindow::update() {
+    if (!entry_) return;
+    View face = placement_.widget->content(*entry_, Environment{placement_.family, scheme_});
+    const TextStyle style = entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown;
+    // A reload that changes nothing on the face costs no drawing.
+    if (face_ == face && faceStyle_ == style) return;
+    face_ = std::move(face);
+    faceStyle_ = style;
     redraw();
 }
 
@@ -146,9 +157,7 @@ void WidgetWindow::redraw() {
 const RenderedTile& WidgetWindow::tile() {
     const int scale = gtk_widget_get_scale_factor(window_);
     if (!tile_ || tileScale_ != scale) {
-        const View face = placement_.widget->content(*entry_, Environment{placement_.family, scheme_});
-        tile_ = renderer_->render(face, placement_.family, scale,
-                                  entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown);
+        tile_ = renderer_->render(*face_, placement_.family, scale, faceStyle_);
         cairo_surface_set_device_scale(tile_->surface.get(), scale, scale);
         tileScale_ = scale;
     }
@@ -157,17 +166,17 @@ const RenderedTile& WidgetWindow::tile() {
 
 gboolean WidgetWindow::draw(GtkWidget*, cairo_t* context, gpointer data) {
     auto* self = static_cast<WidgetWindow*>(data);
-    if (!self->entry_) return TRUE;
+    if (!self->face_) return TRUE;
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(context, self->tile().surface.get(), 0, 0);
     cairo_paint(context);
     self->log_->line("frame " + self->role_ + " " + std::string(schemeName(self->scheme_)) +
-                     (self->entryRole_ == EntryRole::placeholder ? " placeholder" : ""));
+                     (self->faceStyle_ == TextStyle::redacted ? " placeholder" : ""));
     return TRUE;
 }
 
 std::optional<std::string> WidgetWindow::urlAt(double x, double y, bool linksOnly) {
-    if (!entry_) return std::nullopt;
+    if (!face_) return std::nullopt;
     const LayoutBox& content = tile().content;
     return linksOnly ? linkUrlAt(content, Point{x, y}) : hitTest(content, Point{x, y});
 }

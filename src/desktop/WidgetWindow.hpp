@@ -34,6 +34,9 @@ public:
     const std::string& role() const { return role_; }
 
 private:
+    /// Builds the face afresh and draws it again where it changed.
+    void update();
+    /// Draws the tile again, at the window's scale.
     void redraw();
     /// The tile for the window's current scale, drawn when missing.
     const RenderedTile& tile();
@@ -56,6 +59,9 @@ private:
     ColorScheme scheme_ = ColorScheme::light;
     std::optional<GlanceEntry> entry_;
     EntryRole entryRole_ = EntryRole::timeline;
+    /// The face on show and how its texts are drawn.
+    std::optional<View> face_;
+    TextStyle faceStyle_ = TextStyle::shown;
     std::optional<RenderedTile> tile_;
     int tileScale_ = 0;
     bool pressedInside_ = false;
