@@ -14,8 +14,9 @@ namespace kelda {
 namespace {
 
 RenderedTile renderFace(const TileRenderer& renderer, const GlanceConfiguration& widget,
-                        const Environment& environment, const GlanceEntry& entry, int scale) {
-    return renderer.render(widget.content(entry, environment), environment.family, scale);
+                        const Environment& environment, const GlanceEntry& entry, int scale,
+                        TextStyle style = TextStyle::shown) {
+    return renderer.render(widget.content(entry, environment), environment.family, scale, style);
 }
 
 }  // namespace
@@ -23,7 +24,9 @@ RenderedTile renderFace(const TileRenderer& renderer, const GlanceConfiguration&
 int renderCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
                   const Clock& clock, int scale, const std::filesystem::path& output, std::ostream& out) {
     const GlanceEntry entry = requestEntry(GlanceProvider(clock), request);
-    const RenderedTile tile = renderFace(TileRenderer(), widget, environment, entry, scale);
+    // The host draws a placeholder's texts redacted.
+    const TextStyle style = request == TimelineRequest::placeholder ? TextStyle::redacted : TextStyle::shown;
+    const RenderedTile tile = renderFace(TileRenderer(), widget, environment, entry, scale, style);
     writeFileAtomically(output, encodePng(tile.surface.get()));
     out << output.string() << "\n";
     return 0;

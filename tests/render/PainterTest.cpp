@@ -20,12 +20,13 @@ const Pixel bluePixel{0, 0, 255, 255};
 const Pixel untouched{};
 
 /// `root` painted on a clear surface of `width` × `height` points at `scale` pixels per point.
-SurfaceHandle painted(const LayoutBox& root, int width, int height, int scale = 1) {
+SurfaceHandle painted(const LayoutBox& root, int width, int height, int scale = 1,
+                      TextStyle style = TextStyle::shown) {
     static const PangoText text;  // loading the fonts is slow; one serves every test
     SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale));
     const ContextHandle context(cairo_create(surface.get()));
     cairo_scale(context.get(), scale, scale);
-    Painter(text).paint(context.get(), root);
+    Painter(text).paint(context.get(), root, style);
     return surface;
 }
 
@@ -218,6 +219,25 @@ TEST(Painter, DrawsTextsInTheirBoxsForeground) {
         }
     }
     EXPECT_GT(inked, 50);
+}
+
+TEST(Painter, DrawsRedactedTextsAsOneFaintBarPerLine) {
+    // Two lines: a bar for each, the gap between them and the space past the shorter line clear.
+    const View text = verbatimText("Wide line here\nShort");
+    const Color green{0, 0.5, 0, 1};
+    const LayoutBox box{.view = &text,
+                        .frame = {0, 0, 200, 60},
+                        .foreground = green,
+                        .text = PlacedText{"Wide line here\nShort", TextRun{Font{20}}}};
+    const SurfaceHandle surface = painted(box, 200, 60, 1, TextStyle::redacted);
+    const Pixel bar = pixelAt(surface.get(), 5, 12);
+    EXPECT_GT(bar.alpha, 30);
+    EXPECT_LT(bar.alpha, 80) << "faint, not the text's full colour";
+    EXPECT_TRUE(near(bar, Pixel{0, bar.alpha * 128 / 255, 0, bar.alpha}, 1)) << bar;
+    EXPECT_EQ(pixelAt(surface.get(), 5, 36).alpha, bar.alpha) << "the second line has its bar";
+    EXPECT_EQ(pixelAt(surface.get(), 5, 24).alpha, 0) << "lines stay apart";
+    EXPECT_EQ(pixelAt(surface.get(), 100, 36).alpha, 0) << "the short line's bar ends with it";
+    EXPECT_GT(pixelAt(surface.get(), 100, 12).alpha, 0);
 }
 
 }  // namespace
