@@ -51,4 +51,9 @@ int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostrea
     return 0;
 }
 
+int sampleCommand(const Clock& clock, std::ostream& out) {
+    out << snapshotJson(Store::sample(clock)).dump(2) << "\n";
+    return 0;
+}
+
 }  // namespace kelda

@@ -128,7 +128,11 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
 
     std::optional<std::string> inspectFile;
     CLI::App* inspect = app.add_subcommand("inspect", "Decode a snapshot file and print it as JSON");
-    inspect->add_option("FILE", inspectFile, "Snapshot file (default: the container's glance.json)");
+    CLI::Option* inspectFileOption =
+        inspect->add_option("FILE", inspectFile, "Snapshot file (default: the container's glance.json)");
+    bool inspectSample = false;
+    inspect->add_flag("--sample", inspectSample, "Print the built-in sample day instead, as a glance.json would hold it")
+        ->excludes(inspectFileOption);
 
     RequestFlags timelineFlags;
     CLI::App* timeline = app.add_subcommand("timeline", "Ask the provider as the host would and print the result");
@@ -197,6 +201,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         const Clock& clock = now ? static_cast<const Clock&>(fixedClock) : systemClock();
 
         if (list->parsed()) return widgetsCommand(widgets, out);
+        if (inspect->parsed() && inspectSample) return sampleCommand(clock, out);
         if (inspect->parsed()) {
             return inspectCommand(inspectFile ? std::optional<std::filesystem::path>(*inspectFile) : std::nullopt, out, err);
         }

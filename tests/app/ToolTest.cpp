@@ -28,7 +28,8 @@ std::string fixture(const char* name) { return std::string(KELDA_TEST_DATA) + "/
 
 TEST(Tool, HelpIsOnEveryCommand) {
     const std::vector<std::vector<std::string>> cases = {{"--help"}, {"widgets", "--help"}, {"inspect", "--help"},
-                                                         {"timeline", "--help"}, {"tree", "--help"}};
+                                                         {"timeline", "--help"}, {"tree", "--help"},
+                                                         {"host", "--help"},     {"reload", "--help"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());
         const Outcome outcome = run(arguments);
@@ -77,6 +78,17 @@ TEST(Tool, InspectReportsWhatIsMissing) {
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_THAT(outcome.err, HasSubstr(c.says));
     }
+}
+
+TEST(Tool, InspectSampleWritesADayTheWidgetsReadBack) {
+    const Outcome sample = run({"--now", "1765003600", "inspect", "--sample"});
+    ASSERT_EQ(sample.exitCode, 0) << sample.err;
+    const TemporaryContainer container;
+    container.writeSnapshot(sample.out);
+    const Outcome read = run({"--container", container.directory().string(), "inspect"});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, sample.out);
+    EXPECT_EQ(nlohmann::json::parse(read.out)["written_at"], 1765003600.0);
 }
 
 TEST(Tool, TimelineAsksTheProviderWithTheFixedClock) {
