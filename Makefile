@@ -18,6 +18,7 @@ GALLERY_DIR ?= $(BUILD_DIR)/gallery
 
 run: build
 	$(BUILD_DIR)/src/app/kelda-widgets gallery -o $(GALLERY_DIR)
+	./scripts/show-desktop.sh $(BUILD_DIR)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
