@@ -8,7 +8,8 @@ namespace kelda {
 
 /// The Ask launcher: the same face for every entry, opening a new chat in the application.
 struct AskView {
-    GlanceEntry entry;
+    /// The entry drawn; it outlives the view, which is built and used at once.
+    const GlanceEntry& entry;
 
     View body(const Environment& environment) const;
 };

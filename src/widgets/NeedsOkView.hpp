@@ -8,7 +8,8 @@ namespace kelda {
 
 /// How many items the team waits on the user to approve, with the first of them.
 struct NeedsOkView {
-    GlanceEntry entry;
+    /// The entry drawn; it outlives the view, which is built and used at once.
+    const GlanceEntry& entry;
 
     View body(const Environment& environment) const;
 };

@@ -8,7 +8,8 @@ namespace kelda {
 
 /// What is due today as linked rows, or a nothing-due message with the overdue count.
 struct TodosView {
-    GlanceEntry entry;
+    /// The entry drawn; it outlives the view, which is built and used at once.
+    const GlanceEntry& entry;
 
     View body(const Environment& environment) const;
 };
