@@ -38,7 +38,9 @@ struct PlacedWidget {
           window(application, placed, renderer, log),
           alarm([this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
-                   [this](const GlanceEntry& entry) { window.show(entry, EntryRole::timeline); }) {}
+                   [this](std::shared_ptr<const GlanceEntry> entry) {
+                       window.show(std::move(entry), EntryRole::timeline);
+                   }) {}
 
     Placement placement;
     WidgetWindow window;
@@ -55,7 +57,7 @@ public:
           settings_(std::move(settings)),
           log_(verbose),
           provider_(providerClock),
-          loader_(provider_, [this](std::size_t widget, std::uint64_t ticket, Timeline<GlanceEntry> timeline) {
+          loader_(provider_, [this](std::size_t widget, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
               applyTimeline(widget, ticket, std::move(timeline));
           }) {
         const SchemeSetting scheme = schemeOverride.value_or(settings_.scheme);
@@ -105,10 +107,10 @@ public:
     }
 
 private:
-    void applyTimeline(std::size_t index, std::uint64_t ticket, Timeline<GlanceEntry> timeline) {
+    void applyTimeline(std::size_t index, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
         PlacedWidget& widget = *widgets_[index];
-        log_.line("load " + widget.window.role() + (timeline.entries.front().snapshot ? " snapshot" : " none"));
-        widget.timeline.deliver(ticket, std::move(timeline));
+        log_.line("load " + widget.window.role() + (timeline->entries.front().snapshot ? " snapshot" : " none"));
+        loader_.release(widget.timeline.deliver(ticket, std::move(timeline)));
     }
 
     void applyScheme() {
@@ -119,7 +121,7 @@ private:
     static gboolean showPlaceholders(gpointer data) {
         auto* self = static_cast<DesktopHost*>(data);
         self->placeholderTimer_ = 0;
-        const GlanceEntry placeholder = self->provider_.placeholder({.isPreview = false});
+        const auto placeholder = std::make_shared<const GlanceEntry>(self->provider_.placeholder({.isPreview = false}));
         for (const auto& widget : self->widgets_) {
             if (!widget->timeline.hasTimeline()) widget->window.show(placeholder, EntryRole::placeholder);
         }

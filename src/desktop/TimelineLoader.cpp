@@ -2,16 +2,16 @@
 
 #include <glib.h>
 
-#include <memory>
+#include <utility>
 
 namespace kelda {
 
 namespace {
 
-/// Runs `task` once on the default main context's thread.
+/// Runs `task` once on the default main context's thread, after what that thread is doing now.
 void runOnMainLoop(std::function<void()> task) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
@@ -30,23 +30,48 @@ TimelineLoader::~TimelineLoader() {
 }
 
 void TimelineLoader::request(std::size_t widget, std::uint64_t ticket) {
+    const std::scoped_lock lock(mutex_);
+    pending_[widget] = ticket;
+    // The worker starts once the main loop is done with what it is doing, so that the widgets asking
+    // in one go, as after a change of the snapshot, share one load.
+    if (!startScheduled_) {
+        startScheduled_ = true;
+        runOnMainLoop([this] {
+            {
+                const std::scoped_lock started(mutex_);
+                startScheduled_ = false;
+            }
+            wanted_.notify_one();
+        });
+    }
+}
+
+void TimelineLoader::release(std::shared_ptr<const void> value) {
+    if (!value) return;
     {
         const std::scoped_lock lock(mutex_);
-        pending_[widget] = ticket;
+        released_.push_back(std::move(value));
     }
     wanted_.notify_one();
 }
 
 void TimelineLoader::work(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (wanted_.wait(lock, stop, [this] { return !pending_.empty(); })) {
-        const auto [widget, ticket] = *pending_.begin();
-        pending_.erase(pending_.begin());
+    while (wanted_.wait(lock, stop, [this] { return (!pending_.empty() && !startScheduled_) || !released_.empty(); })) {
+        std::map<std::size_t, std::uint64_t> waiting = std::exchange(pending_, {});
+        std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
         lock.unlock();
-        provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
-            auto delivered = std::make_shared<Timeline<GlanceEntry>>(std::move(timeline));
-            runOnMainLoop([loaded = loaded_, widget, ticket, delivered] { loaded(widget, ticket, std::move(*delivered)); });
-        });
+        released.clear();
+        if (!waiting.empty()) {
+            provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
+                auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
+                runOnMainLoop([this, waiting = std::move(waiting), shared]() mutable {
+                    for (const auto& [widget, ticket] : waiting) loaded_(widget, ticket, shared);
+                    // Every widget may have dropped it as overtaken.
+                    release(std::move(shared));
+                });
+            });
+        }
         lock.lock();
     }
 }

@@ -17,13 +17,14 @@ void WidgetTimeline::reload() {
     request_(++latestTicket_);
 }
 
-void WidgetTimeline::deliver(std::uint64_t ticket, Timeline<GlanceEntry> timeline) {
-    if (ticket != latestTicket_ || timeline.entries.empty()) return;
+WidgetTimeline::SharedTimeline WidgetTimeline::deliver(std::uint64_t ticket, SharedTimeline timeline) {
+    if (ticket != latestTicket_ || timeline->entries.empty()) return nullptr;
     waitingForTimeline_ = false;
     wallClockOffset_ = wallClock_->now().secondsSince1970 - providerClock_->now().secondsSince1970;
-    timeline_ = std::move(timeline);
+    std::swap(timeline_, timeline);
     shown_.reset();
     wake();
+    return timeline;
 }
 
 void WidgetTimeline::wake() {
@@ -36,7 +37,7 @@ void WidgetTimeline::wake() {
     while (current + 1 < entries.size() && onWallClock(entries[current + 1].date) <= now) ++current;
     if (shown_ != current) {
         shown_ = current;
-        show_(entries[current]);
+        show_(std::shared_ptr<const GlanceEntry>(timeline_, &entries[current]));
     }
     if (now >= reloadDate) {
         reload();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desktop/WallClockAlarm.hpp"
@@ -19,8 +20,10 @@ class WidgetTimeline {
 public:
     /// Asks for a new timeline; the answer comes back through `deliver` with the same ticket.
     using Request = std::function<void(std::uint64_t ticket)>;
-    /// Shows an entry.
-    using Show = std::function<void(const GlanceEntry&)>;
+    /// Shows an entry, which points into the timeline it came with.
+    using Show = std::function<void(std::shared_ptr<const GlanceEntry>)>;
+    /// Timelines are shared: several widgets asking at once get the same one.
+    using SharedTimeline = std::shared_ptr<const Timeline<GlanceEntry>>;
 
     WidgetTimeline(const Clock& providerClock, const Clock& wallClock, WallClockAlarm& alarm, Request request,
                    Show show);
@@ -29,13 +32,15 @@ public:
     void reload();
 
     /// Takes a timeline asked for with `ticket`; one overtaken by a later request is dropped.
-    void deliver(std::uint64_t ticket, Timeline<GlanceEntry> timeline);
+    /// Returns the timeline it replaced, so that the caller can let go of a large snapshot where
+    /// that holds nothing up.
+    SharedTimeline deliver(std::uint64_t ticket, SharedTimeline timeline);
 
     /// Judges the time afresh: the alarm went off or the wall clock was set.
     void wake();
 
     /// Whether a timeline has arrived yet.
-    bool hasTimeline() const { return timeline_.has_value(); }
+    bool hasTimeline() const { return timeline_ != nullptr; }
 
 private:
     /// The wall-clock instant of a provider date of the timeline on show.
@@ -48,7 +53,7 @@ private:
     Show show_;
     std::uint64_t latestTicket_ = 0;
     bool waitingForTimeline_ = false;
-    std::optional<Timeline<GlanceEntry>> timeline_;
+    SharedTimeline timeline_;
     double wallClockOffset_ = 0;
     std::optional<std::size_t> shown_;
 };

@@ -125,8 +125,8 @@ void WidgetWindow::shapeToTile() {
     cairo_region_destroy(region);
 }
 
-void WidgetWindow::show(const GlanceEntry& entry, EntryRole role) {
-    entry_ = entry;
+void WidgetWindow::show(std::shared_ptr<const GlanceEntry> entry, EntryRole role) {
+    entry_ = std::move(entry);
     entryRole_ = role;
     update();
     gtk_widget_show(window_);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,7 @@ public:
     WidgetWindow& operator=(const WidgetWindow&) = delete;
 
     /// Shows `entry` in `scheme`, presenting the window with its first content.
-    void show(const GlanceEntry& entry, EntryRole role);
+    void show(std::shared_ptr<const GlanceEntry> entry, EntryRole role);
     void setScheme(ColorScheme scheme);
 
     /// `<suffix>-<family>`, as the window's role: "todos-medium".
@@ -57,7 +58,7 @@ private:
     std::string role_;
     GtkWidget* window_;
     ColorScheme scheme_ = ColorScheme::light;
-    std::optional<GlanceEntry> entry_;
+    std::shared_ptr<const GlanceEntry> entry_;
     EntryRole entryRole_ = EntryRole::timeline;
     /// The face on show and how its texts are drawn.
     std::optional<View> face_;

@@ -33,10 +33,10 @@ Snapshot snapshotWrittenAt(double seconds) {
 }
 
 /// A timeline as the provider makes them: entries at `dates`, reloaded at `reload`.
-Timeline<GlanceEntry> timelineOf(std::vector<double> dates, double reload) {
+WidgetTimeline::SharedTimeline timelineOf(std::vector<double> dates, double reload) {
     Timeline<GlanceEntry> timeline{.policy = TimelineReloadPolicy::after(Date{reload})};
     for (double date : dates) timeline.entries.push_back(GlanceEntry{Date{date}, snapshotWrittenAt(date)});
-    return timeline;
+    return std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
 }
 
 struct Harness {
@@ -49,7 +49,7 @@ struct Harness {
     std::vector<double> shown;  // the dates of the entries shown, in order
     WidgetTimeline timeline{providerClock, wallClock, alarm,
                             [this](std::uint64_t ticket) { requests.push_back(ticket); },
-                            [this](const GlanceEntry& entry) { shown.push_back(entry.date.secondsSince1970); }};
+                            [this](std::shared_ptr<const GlanceEntry> entry) { shown.push_back(entry->date.secondsSince1970); }};
 };
 
 TEST(WidgetTimeline, ShowsTheEntryAndAsksAgainAtTheReloadDate) {
@@ -103,11 +103,16 @@ TEST(WidgetTimeline, DropsATimelineOvertakenByALaterRequest) {
     Harness harness(1000, 1000);
     harness.timeline.reload();
     harness.timeline.reload();  // the snapshot changed while the first load ran
-    harness.timeline.deliver(1, timelineOf({1000}, 1900));
+    EXPECT_EQ(harness.timeline.deliver(1, timelineOf({1000}, 1900)), nullptr);
     EXPECT_TRUE(harness.shown.empty());
     EXPECT_FALSE(harness.timeline.hasTimeline());
-    harness.timeline.deliver(2, timelineOf({1010}, 1910));
+    const auto first = timelineOf({1010}, 1910);
+    EXPECT_EQ(harness.timeline.deliver(2, first), nullptr);
     EXPECT_EQ(harness.shown, std::vector<double>{1010});
+
+    // A later timeline hands back the one it replaced, for the caller to let go of.
+    harness.timeline.reload();
+    EXPECT_EQ(harness.timeline.deliver(3, timelineOf({1020}, 1920)), first);
 }
 
 TEST(WidgetTimeline, AFixedProviderClockIsReloadedAfterTheIntervalInRealTime) {
