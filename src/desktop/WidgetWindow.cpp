@@ -77,6 +77,7 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placeme
     g_signal_connect(window_, "motion-notify-event", G_CALLBACK(&WidgetWindow::moved), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&WidgetWindow::scaleChanged), this);
     g_signal_connect(screen, "composited-changed", G_CALLBACK(&WidgetWindow::compositingChanged), this);
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(&WidgetWindow::monitorsChanged), this);
 }
 
 WidgetWindow::~WidgetWindow() {
@@ -211,5 +212,11 @@ gboolean WidgetWindow::moved(GtkWidget* widget, GdkEventMotion* event, gpointer 
 void WidgetWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) { static_cast<WidgetWindow*>(data)->redraw(); }
 
 void WidgetWindow::compositingChanged(GdkScreen*, gpointer data) { static_cast<WidgetWindow*>(data)->shapeToTile(); }
+
+void WidgetWindow::monitorsChanged(GdkScreen*, gpointer data) {
+    // A monitor plugged in, taken away or resized moves the corners the widgets keep to.
+    auto* self = static_cast<WidgetWindow*>(data);
+    if (!gtk_layer_is_layer_window(GTK_WINDOW(self->window_))) self->placeOnDesktop();
+}
 
 }  // namespace kelda

@@ -51,6 +51,7 @@ private:
     static gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer self);
     static void scaleChanged(GObject*, GParamSpec*, gpointer self);
     static void compositingChanged(GdkScreen*, gpointer self);
+    static void monitorsChanged(GdkScreen*, gpointer self);
 
     Placement placement_;
     const TileRenderer* renderer_;
