@@ -32,32 +32,34 @@ TimelineLoader::~TimelineLoader() {
 void TimelineLoader::request(std::size_t widget, std::uint64_t ticket) {
     const std::scoped_lock lock(mutex_);
     pending_[widget] = ticket;
-    // The worker starts once the main loop is done with what it is doing, so that the widgets asking
-    // in one go, as after a change of the snapshot, share one load.
-    if (!startScheduled_) {
-        startScheduled_ = true;
-        runOnMainLoop([this] {
-            {
-                const std::scoped_lock started(mutex_);
-                startScheduled_ = false;
-            }
-            wanted_.notify_one();
-        });
-    }
+    startOnceIdle();
 }
 
 void TimelineLoader::release(std::shared_ptr<const void> value) {
     if (!value) return;
-    {
-        const std::scoped_lock lock(mutex_);
-        released_.push_back(std::move(value));
-    }
-    wanted_.notify_one();
+    const std::scoped_lock lock(mutex_);
+    released_.push_back(std::move(value));
+    startOnceIdle();
+}
+
+void TimelineLoader::startOnceIdle() {
+    // The worker starts once the main loop is done with what it is doing, so that the widgets
+    // asking in one go, as after a change of the snapshot, share one load, and what they let go of
+    // is freed in one wake-up.
+    if (startScheduled_) return;
+    startScheduled_ = true;
+    runOnMainLoop([this] {
+        {
+            const std::scoped_lock lock(mutex_);
+            startScheduled_ = false;
+        }
+        wanted_.notify_one();
+    });
 }
 
 void TimelineLoader::work(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (wanted_.wait(lock, stop, [this] { return (!pending_.empty() && !startScheduled_) || !released_.empty(); })) {
+    while (wanted_.wait(lock, stop, [this] { return (!pending_.empty() || !released_.empty()) && !startScheduled_; })) {
         std::map<std::size_t, std::uint64_t> waiting = std::exchange(pending_, {});
         std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
         lock.unlock();
@@ -65,10 +67,10 @@ void TimelineLoader::work(std::stop_token stop) {
         if (!waiting.empty()) {
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
-                runOnMainLoop([this, waiting = std::move(waiting), shared]() mutable {
+                runOnMainLoop([this, waiting = std::move(waiting), shared = std::move(shared)]() mutable {
                     for (const auto& [widget, ticket] : waiting) loaded_(widget, ticket, shared);
                     // Every widget may have dropped it as overtaken.
-                    release(std::move(shared));
+                    if (shared.use_count() == 1) release(std::move(shared));
                 });
             });
         }

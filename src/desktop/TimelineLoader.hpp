@@ -37,6 +37,8 @@ public:
     void release(std::shared_ptr<const void> value);
 
 private:
+    /// Wakes the worker after the main loop's current work; called with the mutex held.
+    void startOnceIdle();
     void work(std::stop_token stop);
 
     GlanceProvider provider_;
