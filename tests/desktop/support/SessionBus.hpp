@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/ChildProcess.hpp"
+
+namespace kelda::testing {
+
+/// A private D-Bus session bus: its own dbus-daemon listening in `folder`, with no services to
+/// start on demand, so that nothing of the machine's desktop answers on it.
+class SessionBus {
+public:
+    explicit SessionBus(const std::filesystem::path& folder);
+
+    /// The value for DBUS_SESSION_BUS_ADDRESS.
+    const std::string& address() const { return address_; }
+
+private:
+    static Command daemonCommand(const std::filesystem::path& folder);
+
+    ChildProcess daemon_;
+    std::string address_;
+};
+
+}  // namespace kelda::testing
