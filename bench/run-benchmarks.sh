@@ -3,7 +3,8 @@
 # Benchmarks section records: snapshot decoding and the timeline, building every face, one tile's
 # layout, drawing and PNG encoding, the whole `render` process against a cold headless Chromium
 # screenshotting the same tile, and that process's peak memory. Chromium is installed here, and
-# only here, when it is missing.
+# only here, when it is missing. DESKTOP=1 also runs bench/desktop-benchmarks.sh (the desktop
+# host's table, about five minutes more) after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -46,3 +47,8 @@ for index in 1 2 3; do
 done >"$scratch/theirs.ns"
 
 bench/ratios.py "$scratch"
+
+if [ -n "${DESKTOP:-}" ]; then
+  echo
+  BUILD_DIR="$build" bench/desktop-benchmarks.sh
+fi

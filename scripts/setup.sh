@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
-  libgtk-3-dev libgtk-layer-shell-dev
+  libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
   xvfb xdotool dbus imagemagick sway grim
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Measures the desktop host on its own virtual X display (Xvfb) and private session bus, and prints
+# the table that the README's Benchmarks section records for it: a snapshot renamed over → the
+# changed frame on the X server, idle wake-ups between reloads, private memory, start to all five
+# widgets drawn, and a soak of many rewrites. Beside the host, in the same run on the same display:
+# conky with update_interval = 1 (installed here, and only here, when missing) and a bare GTK 3
+# program showing five windows of the medium tile's size. Frames are observed from the X server's
+# side (XDamage and the windows' pixels), never from the host's own log.
+#
+#   bench/desktop-benchmarks.sh   # about 5 minutes; BUILD_DIR (default build) names the build folder,
+#                                 # RUNS, REWRITES, CONKY_REWRITES, IDLE_SECONDS and SOAK_REWRITES the
+#                                 # counts, KEEP=1 keeps the raw results
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+runs=${RUNS:-7}
+rewrites=${REWRITES:-300}
+conky_rewrites=${CONKY_REWRITES:-12}
+idle_seconds=${IDLE_SECONDS:-60}
+soak_rewrites=${SOAK_REWRITES:-10000}
+tool="$build/src/app/kelda-widgets"
+probe="$build/bench/desktop_probe"
+bare="$build/bench/bare_gtk_windows"
+now=1765000000
+
+cmake --build "$build" --target kelda-widgets desktop_probe bare_gtk_windows >/dev/null
+
+if ! command -v conky >/dev/null; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq conky-std >/dev/null
+fi
+
+scratch=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${KEEP:-}" ]; then echo "results kept in $scratch" >&2; else rm -rf "$scratch"; fi
+}
+trap cleanup EXIT
+
+# A display wide enough that the host's default placement (within 1366 × 768), the bare program's
+# windows (from x = 1400) and conky (bottom right) never cover one another: a covered window
+# reports no damage.
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
+started+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+{ read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
+started+=("$bus_pid")
+# No host.ini: the five default widgets.
+export XDG_CONFIG_HOME="$scratch/config"
+mkdir -p "$XDG_CONFIG_HOME"
+
+# Each rewrite changes the first to-do's title, so that each one changes the To-dos window.
+container="$scratch/container"
+mkdir -p "$container" "$scratch/conky"
+sed 's/Call the lab about the invoice/Call the lab about invoice @N@/' bench/data/sample-glance.json >"$scratch/template.json"
+sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
+host=("$tool" --container "$container" --now "$now" host --scheme light)
+
+# conky showing what the To-dos tile shows, as text read again from a file every second.
+cat >"$scratch/conky-template.txt" <<'EOF'
+To-dos  6, 1 overdue
+Call the lab about invoice @N@  10:30
+Review the August numbers
+Send Piet the scripts  16:00
+Renew the practice insurance  09:00
+EOF
+sed 's/@N@/0/' "$scratch/conky-template.txt" >"$scratch/conky/todos.txt"
+cat >"$scratch/conky.conf" <<EOF
+conky.config = {
+  out_to_x = true, out_to_console = false, background = false,
+  own_window = true, own_window_type = 'normal', own_window_class = 'Conky',
+  own_window_hints = 'undecorated,below,sticky,skip_taskbar,skip_pager',
+  double_buffer = true, update_interval = 1, alignment = 'bottom_right', gap_x = 0, gap_y = 0,
+  use_xft = true, font = 'DejaVu Sans:size=10',
+}
+conky.text = [[\${cat $scratch/conky/todos.txt}]]
+EOF
+
+# Start: exec to the fifth window's first drawing on the X server, the same way for both programs,
+# alternating them; the first run of each warms the caches and is not counted.
+for run in $(seq 0 "$runs"); do
+  ours=$("$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" 2>/dev/null)
+  theirs=$("$probe" start --class bare-gtk-windows --windows 5 -- "$bare" 1400 0 2>/dev/null)
+  if [ "$run" -gt 0 ]; then echo "$ours" >>"$scratch/start-host.us"; echo "$theirs" >>"$scratch/start-bare.us"; fi
+done
+
+# The three programs side by side for the rest.
+"${host[@]}" --verbose 2>"$scratch/host.log" &
+host_pid=$!
+started+=("$host_pid")
+"$bare" 1400 0 &
+bare_pid=$!
+started+=("$bare_pid")
+conky -c "$scratch/conky.conf" >/dev/null 2>&1 &
+conky_pid=$!
+started+=("$conky_pid")
+for _ in $(seq 100); do [ "$(grep -c ' frame ' "$scratch/host.log")" -ge 5 ] && break; sleep 0.1; done
+sleep 3
+
+private_dirty() { awk '/^Private_Dirty/ {print $2}' "/proc/$1/smaps_rollup"; }
+echo "$(private_dirty "$host_pid") $(private_dirty "$bare_pid") $(private_dirty "$conky_pid")" >"$scratch/private.kib"
+
+# Renamed over → changed frame, each rewrite a few frames after the last one's frame as an
+# application writes; then conky's answer to the same kind of rewrite.
+"$probe" latency --class kelda-widgets --role todos-medium --snapshot "$container/glance.json" \
+  --template "$scratch/template.json" --rewrites "$rewrites" --first 1 --pause-ms 50 >"$scratch/latency.us"
+"$probe" latency --class Conky --snapshot "$scratch/conky/todos.txt" --template "$scratch/conky-template.txt" \
+  --rewrites "$conky_rewrites" --first 1 --spread-ms 1000 --timeout-ms 3000 >"$scratch/conky-latency.us"
+
+# Idle, a while after the last reload. It starts more than 15 s after the programs did: GTK's
+# accessibility bridge wakes every GTK program once, 15 s after start, to let go of its first
+# object leases.
+context_switches() {
+  for task in /proc/"$1"/task/*; do
+    echo "$(basename "$task") $(tr ' ' '_' <"$task/comm") $(awk '/ctxt_switches/ {sum += $2} END {print sum}' "$task/status")"
+  done
+}
+declare -A pids=([host]=$host_pid [bare]=$bare_pid [conky]=$conky_pid)
+sleep 2
+for name in "${!pids[@]}"; do context_switches "${pids[$name]}" >"$scratch/idle-$name-before"; done
+sleep "$idle_seconds"
+for name in "${!pids[@]}"; do context_switches "${pids[$name]}" >"$scratch/idle-$name-after"; done
+echo "$idle_seconds" >"$scratch/idle.seconds"
+
+# Soak: after those rewrites as a warm-up, as many more as fast as the host shows them, each one
+# as soon as the last one's frame is on the screen (GTK's frame clock paces them at 60 Hz).
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+rss "$host_pid" >"$scratch/rss.kib"
+"$probe" latency --class kelda-widgets --role todos-medium --snapshot "$container/glance.json" \
+  --template "$scratch/template.json" --rewrites "$soak_rewrites" --first $((rewrites + 1)) --timeout-ms 1000 \
+  >"$scratch/soak.us"
+rss "$host_pid" >>"$scratch/rss.kib"
+"$tool" --container "$container" --now "$now" render todos --family medium --scale 1 --scheme light \
+  -o "$scratch/last.png" >/dev/null
+if "$probe" compare --class kelda-widgets --role todos-medium --png "$scratch/last.png" >"$scratch/compare.txt"; then
+  echo shown >"$scratch/last.shown"
+else
+  echo "not shown" >"$scratch/last.shown"
+fi
+kill -TERM "$host_pid" 2>/dev/null || true
+set +e; wait "$host_pid"; echo $? >"$scratch/host.exit"; set -e
+
+bench/desktop_ratios.py "$scratch"

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Prints the desktop host's benchmark table from one run of bench/desktop-benchmarks.sh, whose
+results lie in the folder given, and below it the host's threads that woke while it was idle."""
+import math
+import statistics
+import sys
+from pathlib import Path
+
+folder = Path(sys.argv[1])
+
+
+def words(name):
+    return (folder / name).read_text().split()
+
+
+def delays(name):
+    """Milliseconds from each rename to its changed frame, and how many frames never came."""
+    values = words(name)
+    shown = sorted(int(value) / 1000 for value in values if value != "missed")
+    return shown, len(values) - len(shown)
+
+
+def percentile(values, share):
+    """The nearest-rank percentile of sorted values."""
+    if not values:
+        return float("nan")
+    return values[max(0, math.ceil(share * len(values)) - 1)]
+
+
+def wakeups(name):
+    """Wake-ups per thread (tid and name) over the idle time. A thread that started meanwhile counts
+    all its switches; one that ended counts one, the least it took to end."""
+    def read(when):
+        return {(tid, comm): int(count) for tid, comm, count in
+                (line.split() for line in (folder / f"idle-{name}-{when}").read_text().splitlines())}
+    before, after = read("before"), read("after")
+    counts = {thread: after[thread] - before.get(thread, 0) for thread in after}
+    counts.update({(tid, comm + "(ended)"): 1 for tid, comm in before.keys() - after.keys()})
+    return counts
+
+
+def verdict(met):
+    return "met" if met else "missed"
+
+
+def ms(value):
+    if value >= 1000:
+        return f"{value / 1000:.2f} s"
+    return f"{value:.0f} ms" if value >= 100 else f"{value:.3g} ms"
+
+
+latency, missed = delays("latency.us")
+conky_latency, conky_missed = delays("conky-latency.us")
+soak, soak_missed = delays("soak.us")
+median, p99 = statistics.median(latency), percentile(latency, 0.99)
+idle_seconds = int(words("idle.seconds")[0])
+woken = {name: wakeups(name) for name in ("host", "bare", "conky")}
+idle = {name: sum(threads.values()) for name, threads in woken.items()}
+host_private, bare_private, conky_private = (int(value) / 1024 for value in words("private.kib"))
+start_host = statistics.median(int(value) for value in words("start-host.us")) / 1000
+start_bare = statistics.median(int(value) for value in words("start-bare.us")) / 1000
+rss_before, rss_after = (int(value) / 1024 for value in words("rss.kib"))
+growth = rss_after - rss_before
+host_exit = int(words("host.exit")[0])
+shown = (folder / "last.shown").read_text().strip()
+compare = (folder / "compare.txt").read_text().strip()
+soak_count = len(words("soak.us"))
+
+rows = [
+    (f"snapshot renamed over → changed To-dos frame on the X server, median of {len(latency)}"
+     + (f" ({missed} never came)" if missed else ""),
+     ms(median), "< 16 ms", median < 16,
+     f"conky, update_interval = 1: median {ms(statistics.median(conky_latency))}, at most "
+     f"{ms(max(conky_latency))} over {len(conky_latency)} rewrites"
+     + (f" ({conky_missed} never came)" if conky_missed else "") if conky_latency else "conky showed none"),
+    ("the same, 99th percentile", ms(p99), "< 50 ms", p99 < 50, f"slowest {ms(latency[-1])}"),
+    (f"idle wake-ups of the whole host (all threads) over {idle_seconds} s between reloads",
+     f"{idle['host']} ({idle['host'] / idle_seconds:.2g}/s)", "0", idle["host"] == 0,
+     f"conky: {idle['conky']} ({idle['conky'] / idle_seconds:.3g}/s); bare GTK 3, five windows: {idle['bare']}"),
+    ("private memory (Private_Dirty) with the five widgets", f"{host_private:.1f} MiB", "< 20 MiB",
+     host_private < 20, f"bare GTK 3, five windows: {bare_private:.1f} MiB; conky: {conky_private:.1f} MiB"),
+    (f"start to all five widgets drawn / bare GTK 3 start to five windows shown (medians of "
+     f"{len(words('start-host.us'))})",
+     f"{start_host / start_bare:.2f}×", "< 2×", start_host / start_bare < 2,
+     f"{ms(start_host)} / {ms(start_bare)}"),
+    (f"soak: VmRSS growth over {soak_count} rewrites, after {len(latency) + missed} as a warm-up",
+     f"{growth * 1024:+.0f} KiB", "< 1 MiB", growth < 1 and host_exit == 0,
+     f"{rss_before:.1f} → {rss_after:.1f} MiB"),
+    ("soak: alive, every rewrite shown, the last snapshot on screen",
+     f"exit {host_exit} on SIGTERM; {soak_missed} frames missed; last {shown}", "no crash, last shown",
+     host_exit == 0 and shown == "shown",
+     f"frames median {ms(statistics.median(soak))}, p99 {ms(percentile(soak, 0.99))}; {compare}"),
+]
+
+print("| measure | result | goal | comparison |")
+print("|---|---|---|---|")
+for measure, result, goal, met, comparison in rows:
+    print(f"| {measure} | {result} | {goal} ({verdict(met)}) | {comparison} |")
+
+print()
+for name, label in (("host", "Host"), ("conky", "conky")):
+    threads = sorted(((count, thread) for thread, count in woken[name].items() if count), reverse=True)
+    print(f"{label} threads that woke while idle: " +
+          (", ".join(f"{comm} (tid {tid}) {count}" for count, (tid, comm) in threads) if threads else "none"))
