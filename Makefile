@@ -40,7 +40,7 @@ test-asan: setup
 	cmake -S . -B $(ASAN_DIR) $(SANITIZED_BUILD) \
 	  -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined'
 	env $(ASAN_ENV) cmake --build $(ASAN_DIR) -j $(JOBS)
-	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -LE display
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_DIR) $(SANITIZED_BUILD) -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fsanitize=thread'
