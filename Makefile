@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test test-sanitize test-asan test-tsan clean
+.PHONY: setup configure build run test package test-sanitize test-asan test-tsan clean
 
 setup:
 	./scripts/setup.sh
@@ -23,6 +23,10 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The Debian package, $(BUILD_DIR)/kelda-widgets_<version>_amd64.deb, made by CPack from the build.
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
 # Sanitizer runs, each in a build folder of its own with assertions on: the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the tests that race threads under
 # ThreadSanitizer.
@@ -40,7 +44,7 @@ test-asan: setup
 	cmake -S . -B $(ASAN_DIR) $(SANITIZED_BUILD) \
 	  -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined'
 	env $(ASAN_ENV) cmake --build $(ASAN_DIR) -j $(JOBS)
-	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -LE display
+	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -LE 'display|package'
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_DIR) $(SANITIZED_BUILD) -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fsanitize=thread'

@@ -12,6 +12,7 @@ packages=(
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
   xvfb xdotool dbus imagemagick sway grim
   libgtest-dev libgmock-dev libbenchmark-dev
+  file lintian desktop-file-utils man-db systemd
   "$@"
 )
 

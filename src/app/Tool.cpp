@@ -12,9 +12,11 @@
 #include "app/TimelineCommand.hpp"
 #include "app/RenderCommands.hpp"
 #include "app/WidgetCommands.hpp"
+#include "desktop/Autostart.hpp"
 #include "desktop/DesktopHost.hpp"
 #include "desktop/ReloadRequest.hpp"
 #include "host/Clock.hpp"
+#include "kelda/BuildSettings.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {
@@ -123,6 +125,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     app.add_option("--now", now, "Fix the clock at this many seconds since 1970")
         ->type_name("EPOCH-SECONDS")
         ->check(epochSeconds);
+    app.set_version_flag("--version", "kelda-widgets " + std::string(projectVersion), "Print the version and exit");
 
     CLI::App* list = app.add_subcommand("widgets", "List the bundle's widgets as JSON");
 
@@ -176,6 +179,12 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     host->add_option("--scheme", hostScheme, "auto (the desktop's), light or dark; overrides host.ini")
         ->check(CLI::IsMember({"auto", "light", "dark"}));
     host->add_flag("--verbose", hostOptions.verbose, "Print one line per load and per drawn frame, with a monotonic time");
+    std::string autostart;
+    host->add_option("--autostart", autostart, "on: start the widgets at every login; off: no longer. Starts nothing now")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->excludes("--config")
+        ->excludes("--scheme")
+        ->excludes("--verbose");
 
     std::optional<std::string> reloadWidget;
     CLI::App* reload = app.add_subcommand("reload", "Ask the running host to reload every timeline, or one widget's");
@@ -186,6 +195,9 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        return 0;
     } catch (const CLI::CallForHelp&) {
         out << app.help();  // The help of the subcommand asked about, if any.
         return 0;
@@ -209,6 +221,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
 
         if (gallery->parsed()) return galleryCommand(widgets, clock, galleryFolder, out);
         if (host->parsed()) {
+            if (!autostart.empty()) return setAutostart(autostart == "on", out, err);
             if (!hostScheme.empty()) {
                 hostOptions.scheme = hostScheme == "dark"    ? SchemeSetting::dark
                                      : hostScheme == "light" ? SchemeSetting::light

@@ -7,24 +7,51 @@
 
 namespace kelda {
 
-std::filesystem::path bundleResourceDirectory() {
+namespace {
+
+std::string_view resourceOverride() {
     const char* override = std::getenv("KELDA_RESOURCES");
+    return override == nullptr ? "" : override;
+}
+
+/// `<prefix>` when `executable` is an installed `<prefix>/bin/kelda-widgets`, told by the share
+/// folder the installation puts beside it; any prefix, a DESTDIR or an unpacked package qualifies.
+std::optional<std::filesystem::path> installationPrefix(const std::optional<std::filesystem::path>& executable) {
+    if (!executable) return std::nullopt;
+    std::filesystem::path prefix = executable->parent_path().parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(prefix / "share" / "kelda-widgets", error)) return std::nullopt;
+    return prefix;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> runningProgram() {
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return bundleResourceDirectory(override == nullptr ? "" : override,
-                                   error ? std::nullopt : std::optional(std::move(executable)));
+    if (error) return std::nullopt;
+    return executable;
 }
+
+std::filesystem::path bundleResourceDirectory() { return bundleResourceDirectory(resourceOverride(), runningProgram()); }
 
 std::filesystem::path bundleResourceDirectory(std::string_view override,
                                               const std::optional<std::filesystem::path>& executable) {
     if (!override.empty()) return override;
-    if (executable) {
-        // Installed as <prefix>/bin/kelda-widgets with the resources in <prefix>/share.
-        std::filesystem::path installed = executable->parent_path().parent_path() / "share" / "kelda-widgets";
-        std::error_code error;
-        if (std::filesystem::is_directory(installed, error)) return installed;
-    }
+    if (const auto prefix = installationPrefix(executable)) return *prefix / "share" / "kelda-widgets";
     return buildResourceDirectory;
+}
+
+std::filesystem::path messageCatalogueDirectory() {
+    return messageCatalogueDirectory(resourceOverride(), runningProgram());
+}
+
+std::filesystem::path messageCatalogueDirectory(std::string_view override,
+                                                const std::optional<std::filesystem::path>& executable) {
+    if (!override.empty()) return std::filesystem::path(override) / "locale";
+    // Installed catalogues live where every program's do, so that translators' tools find them.
+    if (const auto prefix = installationPrefix(executable)) return *prefix / "share" / "locale";
+    return std::filesystem::path(buildResourceDirectory) / "locale";
 }
 
 }  // namespace kelda

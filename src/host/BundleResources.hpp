@@ -6,14 +6,26 @@
 
 namespace kelda {
 
-/// The folder of the extension's resources (the seal image, the message catalogues): the
-/// `KELDA_RESOURCES` folder when that is set and not empty; else the installed share folder beside
-/// the running program, when it exists; else the build tree's resources.
+/// The running program's own file, read from /proc/self/exe; absent when that cannot be read.
+std::optional<std::filesystem::path> runningProgram();
+
+/// The folder of the extension's resources (the seal image): the `KELDA_RESOURCES` folder when that
+/// is set and not empty; else `<prefix>/share/kelda-widgets` beside an installed
+/// `<prefix>/bin/kelda-widgets`, when it exists; else the build tree's resources.
 std::filesystem::path bundleResourceDirectory();
 
 /// The same choice from explicit inputs: `override` stands for `KELDA_RESOURCES` (empty counts as
 /// unset) and `executable` for the running program (absent when it cannot be found).
 std::filesystem::path bundleResourceDirectory(std::string_view override,
                                               const std::optional<std::filesystem::path>& executable);
+
+/// The folder holding `<lang>/LC_MESSAGES/kelda-widgets.mo`: `locale` inside the `KELDA_RESOURCES`
+/// folder when that is set; else the installed `<prefix>/share/locale`; else the build tree's
+/// `resources/locale`.
+std::filesystem::path messageCatalogueDirectory();
+
+/// The same choice from explicit inputs, as for bundleResourceDirectory.
+std::filesystem::path messageCatalogueDirectory(std::string_view override,
+                                                const std::optional<std::filesystem::path>& executable);
 
 }  // namespace kelda

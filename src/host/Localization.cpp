@@ -13,11 +13,11 @@ namespace {
 
 constexpr const char* textDomain = "kelda-widgets";
 
-/// Points gettext at the catalogues among the resources, in UTF-8 whatever the character locale.
+/// Points gettext at the installed or bundled catalogues, in UTF-8 whatever the character locale.
 void bindTextDomain() {
     static std::once_flag bound;
     std::call_once(bound, [] {
-        const std::string catalogues = (bundleResourceDirectory() / "locale").string();
+        const std::string catalogues = messageCatalogueDirectory().string();
         bindtextdomain(textDomain, catalogues.c_str());
         bind_textdomain_codeset(textDomain, "UTF-8");
     });

@@ -23,17 +23,20 @@ TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) 
         const char* name;
         std::string_view override;
         std::optional<std::filesystem::path> executable;
-        std::filesystem::path expected;
+        std::filesystem::path resources;
+        std::filesystem::path catalogues;
     };
     const Case cases[] = {
-        {"override wins", "/opt/kelda/resources", installed, "/opt/kelda/resources"},
-        {"installed layout", "", installed, prefix / "share" / "kelda-widgets"},
-        {"no share folder", "", uninstalled, buildTree},
-        {"unknown executable", "", std::nullopt, buildTree},
+        {"override wins", "/opt/kelda/resources", installed, "/opt/kelda/resources", "/opt/kelda/resources/locale"},
+        // Installed catalogues sit with every other program's, not among the resources.
+        {"installed layout", "", installed, prefix / "share" / "kelda-widgets", prefix / "share" / "locale"},
+        {"no share folder", "", uninstalled, buildTree, buildTree / "locale"},
+        {"unknown executable", "", std::nullopt, buildTree, buildTree / "locale"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(bundleResourceDirectory(c.override, c.executable), c.expected);
+        EXPECT_EQ(bundleResourceDirectory(c.override, c.executable), c.resources);
+        EXPECT_EQ(messageCatalogueDirectory(c.override, c.executable), c.catalogues);
     }
     std::filesystem::remove_all(prefix);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace kelda {
+
+/// `${XDG_CONFIG_HOME:-~/.config}/autostart/<hostApplicationId()>.desktop`, the entry by which the
+/// desktop session starts the host when the user logs in.
+std::filesystem::path autostartEntryPath();
+
+/// The autostart entry's text: a desktop entry that runs `program host`, ignored once `program` is gone.
+std::string autostartEntry(const std::filesystem::path& program);
+
+/// Writes the autostart entry for the running program (`on`) or removes it, atomically, and says on
+/// `out` what it did. Only configures: the host is neither started nor ended. Returns the exit
+/// status: 0 when done, 1 when the folder cannot be written (one line on `err`, nothing half-written).
+int setAutostart(bool on, std::ostream& out, std::ostream& err);
+
+}  // namespace kelda

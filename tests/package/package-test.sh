@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built from this build tree by CPack, unpacked into a
+# temporary root, and run from there without KELDA_RESOURCES. It must draw what the build tree
+# draws (the seal, not the coral disc), speak German under LANGUAGE=de, carry valid desktop and
+# systemd files and a manual that renders, and pass lintian without errors or warnings.
+set -euo pipefail
+
+usage="usage: package-test.sh BUILD-FOLDER BUILD-TREE-PROGRAM [CPACK]"
+build=${1:?$usage}
+built_program=${2:?$usage}
+cpack=${3:-cpack}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package-test: $*" >&2; exit 1; }
+unset KELDA_RESOURCES KELDA_CONTAINER LC_ALL LC_MESSAGES LANG LANGUAGE
+
+# CPack into a folder of our own, so that a `make package` beside this test is not disturbed.
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+version=$("$built_program" --version | cut -d ' ' -f 2)
+deb="$work/out/kelda-widgets_${version}_amd64.deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); CPack wrote: $(ls "$work/out")"
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji libgtk-3-0 libcairo2 libc6; do
+  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+root="$work/root"
+dpkg-deb --extract "$deb" "$root"
+program="$root/usr/bin/kelda-widgets"
+[ "$("$program" --version)" = "kelda-widgets $version" ] || fail "the unpacked program is not version $version"
+
+# The same pixels as the build tree, which draws the seal: without resources it draws the disc.
+"$built_program" gallery -o "$work/built" >/dev/null
+"$program" gallery -o "$work/unpacked" >/dev/null
+KELDA_RESOURCES="$work/nothing" "$built_program" gallery -o "$work/disc" >/dev/null
+diff -r "$work/built" "$work/unpacked" >&2 || fail "the unpacked program draws other pixels than the build tree"
+! diff -rq "$work/built" "$work/disc" >/dev/null || fail "the build tree draws the disc: no seal to compare"
+for arguments in "todos --family medium --scheme dark" "ask"; do
+  # shellcheck disable=SC2086 # the arguments are meant to split
+  "$built_program" --now 1765003600 render $arguments -o "$work/built.png" >/dev/null
+  # shellcheck disable=SC2086
+  "$program" --now 1765003600 render $arguments -o "$work/unpacked.png" >/dev/null
+  cmp "$work/built.png" "$work/unpacked.png" >&2 || fail "render $arguments differs from the build tree's"
+done
+
+# German from the installed catalogue, as the build tree speaks it.
+german=$(LANGUAGE=de "$program" widgets)
+[ "$german" = "$(LANGUAGE=de "$built_program" widgets)" ] || fail "LANGUAGE=de: the unpacked program says other texts"
+[ "$german" != "$("$program" widgets)" ] || fail "LANGUAGE=de: the unpacked program speaks English"
+grep -q '"display_name": "Zahlen von heute"' <<<"$german" || fail "LANGUAGE=de: no German gallery name"
+
+# Both desktop entries: the menu's, and the autostart entry the program writes (which names it).
+export XDG_CONFIG_HOME="$work/config"
+"$program" host --autostart on >/dev/null
+autostart="$XDG_CONFIG_HOME/autostart/app.kelda.desktop.Widgets.desktop"
+grep -qxF "Exec=$program host" "$autostart" || fail "the autostart entry does not start $program: $(cat "$autostart")"
+desktop-file-validate "$root/usr/share/applications/app.kelda.desktop.Widgets.desktop" "$autostart" ||
+  fail "desktop-file-validate refused an entry"
+"$program" host --autostart off >/dev/null
+[ -z "$(ls -A "$XDG_CONFIG_HOME/autostart")" ] || fail "autostart off left $(ls -A "$XDG_CONFIG_HOME/autostart")"
+
+# systemd checks that the program and the manual it names exist, so it verifies the unit as if
+# installed: pointed at the unpacked program and manual.
+unit="$root/usr/lib/systemd/user/kelda-widgets.service"
+mkdir -p "$work/unit" "$work/runtime"
+sed "s|=/usr/bin/kelda-widgets|=$program|" "$unit" >"$work/unit/kelda-widgets.service"
+grep -q "^ExecStart=$program host$" "$work/unit/kelda-widgets.service" || fail "the unit does not start /usr/bin/kelda-widgets host"
+verified=$(XDG_RUNTIME_DIR="$work/runtime" MANPATH="$root/usr/share/man" \
+  systemd-analyze --user verify "$work/unit/kelda-widgets.service" 2>&1) || fail "systemd-analyze verify: $verified"
+[ -z "$verified" ] || fail "systemd-analyze verify: $verified"
+
+# The manual renders without a warning at the width lintian reads it.
+manual="$root/usr/share/man/man1/kelda-widgets.1.gz"
+MANWIDTH=80 man --warnings --local-file "$manual" >"$work/manual.txt" 2>"$work/manual.err"
+[ ! -s "$work/manual.err" ] || fail "man: $(cat "$work/manual.err")"
+grep -q 'ReloadTimelines(s kind)' "$work/manual.txt" || fail "the manual lacks the D-Bus methods"
+
+# Errors and warnings fail; what is left is information.
+lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian found errors or warnings (above)"
+echo "package-test: $(basename "$deb") is sound"
