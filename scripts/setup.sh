@@ -10,7 +10,7 @@ packages=(
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
-  xvfb xdotool dbus imagemagick sway grim
+  xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   file lintian desktop-file-utils man-db systemd
   "$@"

@@ -14,7 +14,7 @@
 #include "app/WidgetCommands.hpp"
 #include "desktop/Autostart.hpp"
 #include "desktop/DesktopHost.hpp"
-#include "desktop/ReloadRequest.hpp"
+#include "desktop/HostRequest.hpp"
 #include "host/Clock.hpp"
 #include "kelda/BuildSettings.hpp"
 #include "render/WidgetTile.hpp"
@@ -190,7 +190,11 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     CLI::App* reload = app.add_subcommand("reload", "Ask the running host to reload every timeline, or one widget's");
     reload->add_option("WIDGET", reloadWidget, "A kind suffix (needs-ok, numbers, todos, next-up, ask) or a full kind");
 
-    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click, host, reload}) command->fallthrough();
+    CLI::App* edit = app.add_subcommand("edit", "Open the running host's gallery to add widgets and arrange them");
+
+    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click, host, reload, edit}) {
+        command->fallthrough();
+    }
 
     try {
         app.parse(argc, argv);
@@ -236,6 +240,13 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
                 return 2;
             }
             if (const std::optional<std::string> fault = requestReload(widget ? std::optional(widget->kind) : std::nullopt)) {
+                err << "kelda-widgets: " << *fault << "\n";
+                return 1;
+            }
+            return 0;
+        }
+        if (edit->parsed()) {
+            if (const std::optional<std::string> fault = requestGallery()) {
                 err << "kelda-widgets: " << *fault << "\n";
                 return 1;
             }

@@ -3,12 +3,19 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "desktop/Appearance.hpp"
+#include "desktop/Arrangement.hpp"
+#include "desktop/DesktopMonitors.hpp"
+#include "desktop/FileWatch.hpp"
+#include "desktop/GalleryWindow.hpp"
 #include "desktop/HostBus.hpp"
-#include "desktop/SnapshotWatch.hpp"
+#include "desktop/PlacementFile.hpp"
 #include "desktop/TimelineLoader.hpp"
 #include "desktop/VerboseLog.hpp"
 #include "desktop/WallClockAlarm.hpp"
@@ -27,62 +34,69 @@ constexpr const char* busInterfaceXml = R"(<node>
   <interface name='@'>
     <method name='ReloadAllTimelines'/>
     <method name='ReloadTimelines'><arg type='s' name='kind' direction='in'/></method>
+    <method name='ShowGallery'/>
   </interface>
 </node>)";
 
-/// One widget on the desktop: its window, and the timeline that feeds it.
+/// One widget on the desktop: its window, and the timeline that feeds it. Its id stays while it
+/// is on the desktop, wherever it moves in the list.
 struct PlacedWidget {
-    PlacedWidget(GtkApplication* application, const Placement& placed, const TileRenderer& renderer,
-                 const VerboseLog& log, const Clock& providerClock, WidgetTimeline::Request request)
-        : placement(placed),
-          window(application, placed, renderer, log),
+    PlacedWidget(std::size_t widgetId, GtkApplication* application, const Placement& placed,
+                 const TileRenderer& renderer, const VerboseLog& log, const Clock& providerClock,
+                 WidgetTimeline::Request request, WidgetRequests requests)
+        : id(widgetId),
+          window(application, placed, renderer, log, std::move(requests)),
           alarm([this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
                    [this](std::shared_ptr<const GlanceEntry> entry) {
                        window.show(std::move(entry), EntryRole::timeline);
                    }) {}
 
-    Placement placement;
+    std::size_t id;
     WidgetWindow window;
     TimerAlarm alarm;
     WidgetTimeline timeline;
 };
 
-/// Everything the running host holds, built once the application has started.
+/// The placements with the one in `placement`'s group replaced by it.
+std::vector<Placement> replaced(std::vector<Placement> placements, const Placement& placement) {
+    std::ranges::replace_if(placements, [&](const Placement& each) { return each.group == placement.group; },
+                            placement);
+    return placements;
+}
+
+/// Everything the running host holds, built once the application has started. The desktop shows
+/// `settings_`, but for a widget being dragged; every change made on the desktop is saved to
+/// host.ini at once, and a change to host.ini made elsewhere is shown at once.
 class DesktopHost {
 public:
-    DesktopHost(GtkApplication* application, HostSettings settings, std::optional<SchemeSetting> schemeOverride,
-                bool verbose, const Clock& providerClock)
+    DesktopHost(GtkApplication* application, const std::vector<GlanceConfiguration>& bundle,
+                std::filesystem::path config, HostSettings settings, std::optional<SchemeSetting> schemeOverride,
+                bool verbose, const Clock& providerClock, std::ostream& err)
         : application_(application),
+          bundle_(&bundle),
+          config_(std::move(config)),
           settings_(std::move(settings)),
+          schemeOverride_(schemeOverride),
           log_(verbose),
+          err_(&err),
+          providerClock_(&providerClock),
           provider_(providerClock),
           loader_(provider_, [this](std::size_t widget, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
               applyTimeline(widget, ticket, std::move(timeline));
           }) {
-        const SchemeSetting scheme = schemeOverride.value_or(settings_.scheme);
-        if (scheme == SchemeSetting::automatic) {
-            appearance_.emplace(g_application_get_dbus_connection(G_APPLICATION(application)),
-                                [this] { applyScheme(); });
-        }
-        fixedScheme_ = scheme == SchemeSetting::dark ? ColorScheme::dark : ColorScheme::light;
-        for (const Placement& placement : settings_.placements) {
-            const std::size_t index = widgets_.size();
-            widgets_.push_back(std::make_unique<PlacedWidget>(
-                application, placement, renderer_, log_, providerClock,
-                [this, index](std::uint64_t ticket) { loader_.request(index, ticket); }));
-        }
-        applyScheme();
+        followSchemeSetting();
+        arrange(settings_.placements);
         if (const std::optional<std::filesystem::path> container = containerLocation()) {
-            watch_.emplace(*container, [this] { reloadAll(); });
+            snapshotWatch_.emplace(*container / "glance.json", [this] { reloadAll(); });
         }
+        settingsWatch_.emplace(config_, [this] { settingsFileChanged(); });
         registerOnBus();
-        reloadAll();
-        placeholderTimer_ = g_timeout_add(placeholderDelayMilliseconds, &DesktopHost::showPlaceholders, this);
     }
 
     ~DesktopHost() {
         if (placeholderTimer_) g_source_remove(placeholderTimer_);
+        if (laterSource_) g_source_remove(laterSource_);
         if (busRegistration_) {
             g_dbus_connection_unregister_object(g_application_get_dbus_connection(G_APPLICATION(application_)),
                                                 busRegistration_);
@@ -91,13 +105,14 @@ public:
 
     void reloadAll() {
         for (const auto& widget : widgets_) widget->timeline.reload();
+        if (gallery_) gallery_->reload();
     }
 
     /// Reloads the widgets of `kind` (whole or suffix); false when no widget of the bundle has it.
     bool reload(std::string_view kind) {
         bool known = false;
         for (const auto& widget : widgets_) {
-            const std::string& placed = widget->placement.widget->kind;
+            const std::string& placed = widget->window.placement().widget->kind;
             if (placed == kind || kindSuffix(placed) == kind) {
                 widget->timeline.reload();
                 known = true;
@@ -106,16 +121,200 @@ public:
         return known;
     }
 
-private:
-    void applyTimeline(std::size_t index, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
-        PlacedWidget& widget = *widgets_[index];
-        log_.line("load " + widget.window.role() + (timeline->entries.front().snapshot ? " snapshot" : " none"));
-        loader_.release(widget.timeline.deliver(ticket, std::move(timeline)));
+    void showGallery() {
+        if (!gallery_) {
+            gallery_.emplace(
+                application_, *bundle_, provider_, renderer_, log_,
+                [this](const GlanceConfiguration& widget, WidgetFamily family, GdkMonitor* monitor) {
+                    add(widget, family, monitor);
+                },
+                [this](bool open) {
+                    for (const auto& widget : widgets_) widget->window.setArranging(open);
+                });
+            gallery_->setScheme(scheme());
+        }
+        gallery_->present();
     }
 
+private:
+    // The desktop and host.ini
+
+    /// Brings the desktop to `placements`, in their order: a widget placed as before keeps its
+    /// window and timeline and moves if need be; the others come and go.
+    void arrange(const std::vector<Placement>& placements) {
+        std::vector<std::unique_ptr<PlacedWidget>> arranged;
+        for (const Placement& placement : placements) {
+            const auto kept = std::ranges::find_if(widgets_, [&](const std::unique_ptr<PlacedWidget>& widget) {
+                if (!widget) return false;
+                const Placement& shown = widget->window.placement();
+                return shown.group == placement.group && shown.widget == placement.widget &&
+                       shown.family == placement.family;
+            });
+            if (kept == widgets_.end()) {
+                arranged.push_back(place(placement));
+                continue;
+            }
+            if ((*kept)->window.placement() != placement) (*kept)->window.setPlacement(placement);
+            arranged.push_back(std::move(*kept));
+        }
+        widgets_ = std::move(arranged);
+    }
+
+    std::unique_ptr<PlacedWidget> place(const Placement& placement) {
+        const std::size_t id = nextWidgetId_++;
+        // Requests that take the window away wait until its menu is done with it.
+        WidgetRequests requests{
+            .move = [this](const Placement& dropped) { change(replaced(settings_.placements, dropped)); },
+            .resize = [this, id](WidgetFamily family) { later([this, id, family] { resize(id, family); }); },
+            .remove = [this, id] { later([this, id] { remove(id); }); },
+            .removable = [this] { return widgets_.size() > 1; },
+            .editWidgets = [this] { showGallery(); }};
+        auto widget = std::make_unique<PlacedWidget>(
+            id, application_, placement, renderer_, log_, *providerClock_,
+            [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
+        widget->window.setScheme(scheme());
+        widget->window.setArranging(gallery_ && gallery_->isOpen());
+        widget->timeline.reload();
+        if (!placeholderTimer_) {
+            placeholderTimer_ = g_timeout_add(placeholderDelayMilliseconds, &DesktopHost::showPlaceholders, this);
+        }
+        return widget;
+    }
+
+    /// Shows `after` on the desktop and saves it; when it cannot be saved, it is shown all the same.
+    void change(std::vector<Placement> after) {
+        if (after == settings_.placements) return;
+        arrange(after);
+        if (const std::optional<std::string> fault = saveHostSettings(config_, settings_.placements, after)) {
+            *err_ << "kelda-widgets: " << *fault << std::endl;
+        }
+        settings_.placements = std::move(after);
+    }
+
+    PlacedWidget* findWidget(std::size_t id) const {
+        const auto found = std::ranges::find(widgets_, id, &PlacedWidget::id);
+        return found == widgets_.end() ? nullptr : found->get();
+    }
+
+    void resize(std::size_t id, WidgetFamily family) {
+        if (const PlacedWidget* widget = findWidget(id)) {
+            Placement resized = widget->window.placement();
+            resized.family = family;
+            change(replaced(settings_.placements, resized));
+        }
+    }
+
+    void remove(std::size_t id) {
+        if (const PlacedWidget* widget = findWidget(id)) {
+            std::vector<Placement> after = settings_.placements;
+            std::erase_if(after, [&](const Placement& each) { return each.group == widget->window.placement().group; });
+            change(std::move(after));
+        }
+    }
+
+    /// Places `widget` in `family` at the first free spot on `monitor`, the primary one when null.
+    void add(const GlanceConfiguration& widget, WidgetFamily family, GdkMonitor* monitor) {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!monitor) monitor = placementMonitor(display, Placement{});
+        if (!monitor) return;
+        std::vector<Rect> taken;
+        for (const Placement& placed : settings_.placements) {
+            taken.push_back(tileFrame(placed, monitorArea(placementMonitor(display, placed))));
+        }
+        const Placement wanted{.group = freeGroupName(widget),
+                               .widget = &widget,
+                               .family = family,
+                               .monitor = placementMonitorIndex(display, monitor)};
+        // A full monitor still takes the widget, in the corner the search starts from.
+        Placement placement = wanted;
+        placement.anchor = Anchor::topRight;
+        placement.x = placement.y = arrangementMargin;
+        std::vector<Placement> after = settings_.placements;
+        after.push_back(firstFreeSpot(wanted, monitorArea(monitor), taken).value_or(placement));
+        change(std::move(after));
+    }
+
+    /// The kind's suffix, or the first of "todos 2", "todos 3", … that no group has.
+    std::string freeGroupName(const GlanceConfiguration& widget) const {
+        const std::string suffix = kindSuffix(widget.kind);
+        std::string name = suffix;
+        for (int number = 2; std::ranges::find(settings_.placements, name, &Placement::group) !=
+                             settings_.placements.end();
+             ++number) {
+            name = suffix + " " + std::to_string(number);
+        }
+        return name;
+    }
+
+    /// Follows host.ini as changed by hand; the host's own writes come back here too, and change nothing.
+    void settingsFileChanged() {
+        auto read = readHostSettings(config_, *bundle_);
+        if (const auto* fault = std::get_if<HostSettingsError>(&read)) {
+            *err_ << "kelda-widgets: " << fault->message << std::endl;
+            return;
+        }
+        HostSettings& settings = std::get<HostSettings>(read);
+        if (settings == settings_) return;
+        arrange(settings.placements);
+        const bool schemeChanged = settings.scheme != settings_.scheme;
+        settings_ = std::move(settings);
+        if (schemeChanged) followSchemeSetting();
+    }
+
+    /// Runs `work` once the event being handled is done with.
+    void later(std::function<void()> work) {
+        pending_.push_back(std::move(work));
+        if (!laterSource_) laterSource_ = g_idle_add(&DesktopHost::runLater, this);
+    }
+
+    static gboolean runLater(gpointer data) {
+        auto* self = static_cast<DesktopHost*>(data);
+        self->laterSource_ = 0;
+        const std::vector<std::function<void()>> pending = std::exchange(self->pending_, {});
+        for (const auto& work : pending) work();
+        return G_SOURCE_REMOVE;
+    }
+
+    // Timelines and appearance
+
+    void applyTimeline(std::size_t id, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
+        PlacedWidget* widget = findWidget(id);
+        if (!widget) {
+            loader_.release(std::move(timeline));  // taken off the desktop while it loaded
+            return;
+        }
+        log_.line("load " + widget->window.role() + (timeline->entries.front().snapshot ? " snapshot" : " none"));
+        loader_.release(widget->timeline.deliver(ticket, std::move(timeline)));
+    }
+
+    void followSchemeSetting() {
+        const SchemeSetting setting = schemeOverride_.value_or(settings_.scheme);
+        if (setting == SchemeSetting::automatic) {
+            if (!appearance_) {
+                appearance_.emplace(g_application_get_dbus_connection(G_APPLICATION(application_)),
+                                    [this] { applyScheme(); });
+            }
+        } else {
+            appearance_.reset();
+            fixedScheme_ = setting == SchemeSetting::dark ? ColorScheme::dark : ColorScheme::light;
+        }
+        applyScheme();
+    }
+
+    ColorScheme scheme() const { return appearance_ ? appearance_->scheme() : fixedScheme_; }
+
     void applyScheme() {
-        const ColorScheme scheme = appearance_ ? appearance_->scheme() : fixedScheme_;
-        for (const auto& widget : widgets_) widget->window.setScheme(scheme);
+        const ColorScheme now = scheme();
+        for (const auto& widget : widgets_) widget->window.setScheme(now);
+        if (gallery_) gallery_->setScheme(now);
+        // The gallery and the menus in the same scheme, as GTK draws them. Set only when it differs,
+        // so that where the scheme comes from this very setting, it goes on following the desktop.
+        GtkSettings* gtkSettings = gtk_settings_get_default();
+        gboolean dark = FALSE;
+        g_object_get(gtkSettings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+        if (static_cast<bool>(dark) != (now == ColorScheme::dark)) {
+            g_object_set(gtkSettings, "gtk-application-prefer-dark-theme", now == ColorScheme::dark, nullptr);
+        }
     }
 
     static gboolean showPlaceholders(gpointer data) {
@@ -127,6 +326,8 @@ private:
         }
         return G_SOURCE_REMOVE;
     }
+
+    // The session bus
 
     void registerOnBus() {
         GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_));
@@ -144,7 +345,13 @@ private:
     static void busCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<DesktopHost*>(data);
-        if (std::string_view(method) == "ReloadAllTimelines") {
+        const std::string_view name = method;
+        if (name == "ShowGallery") {
+            self->showGallery();
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            return;
+        }
+        if (name == "ReloadAllTimelines") {
             self->reloadAll();
             g_dbus_method_invocation_return_value(invocation, nullptr);
             return;
@@ -160,24 +367,38 @@ private:
     }
 
     GtkApplication* application_;
+    const std::vector<GlanceConfiguration>* bundle_;
+    std::filesystem::path config_;
+    /// What host.ini says, as last read or written.
     HostSettings settings_;
+    std::optional<SchemeSetting> schemeOverride_;
     VerboseLog log_;
+    std::ostream* err_;
+    const Clock* providerClock_;
     GlanceProvider provider_;
     TileRenderer renderer_;
     std::optional<Appearance> appearance_;
     ColorScheme fixedScheme_ = ColorScheme::light;
+    std::optional<GalleryWindow> gallery_;
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
-    std::optional<SnapshotWatch> watch_;
+    std::size_t nextWidgetId_ = 0;
+    std::vector<std::function<void()>> pending_;
+    std::optional<FileWatch> snapshotWatch_;
+    std::optional<FileWatch> settingsWatch_;
     guint placeholderTimer_ = 0;
+    guint laterSource_ = 0;
     guint busRegistration_ = 0;
     // Last, so that it stops before anything it delivers to goes.
     TimelineLoader loader_;
 };
 
 struct RunState {
+    const std::vector<GlanceConfiguration>* widgets;
+    std::filesystem::path config;
     HostSettings settings;
     const HostOptions* options;
     const Clock* providerClock;
+    std::ostream* err;
     std::unique_ptr<DesktopHost> host;
 };
 
@@ -207,7 +428,7 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
     // After GTK's start, which would otherwise name the class after the program, capitalized.
     gdk_set_program_class("kelda-widgets");
 
-    RunState state{std::get<HostSettings>(std::move(read)), &options, &providerClock, nullptr};
+    RunState state{&widgets, config, std::get<HostSettings>(std::move(read)), &options, &providerClock, &err, nullptr};
     GtkApplication* application = gtk_application_new(hostApplicationId().c_str(), G_APPLICATION_DEFAULT_FLAGS);
     // The first activation starts the widgets; a later one comes from a second host handing over.
     g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* app, gpointer data) {
@@ -217,9 +438,9 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
                              return;
                          }
                          g_application_hold(app);
-                         run->host = std::make_unique<DesktopHost>(GTK_APPLICATION(app), run->settings,
-                                                                   run->options->scheme, run->options->verbose,
-                                                                   *run->providerClock);
+                         run->host = std::make_unique<DesktopHost>(
+                             GTK_APPLICATION(app), *run->widgets, run->config, run->settings, run->options->scheme,
+                             run->options->verbose, *run->providerClock, *run->err);
                      }),
                      &state);
     g_signal_connect(application, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {

@@ -265,6 +265,10 @@ std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesy
     return settings;
 }
 
+std::string_view anchorName(Anchor anchor) {
+    return std::ranges::find(anchorSpellings, anchor, &Spelling<Anchor>::value)->name;
+}
+
 Point windowOrigin(const Placement& placement, Size tile, const Rect& monitor) {
     const bool fromRight = placement.anchor == Anchor::topRight || placement.anchor == Anchor::bottomRight;
     const bool fromBottom = placement.anchor == Anchor::bottomLeft || placement.anchor == Anchor::bottomRight;

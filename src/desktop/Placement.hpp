@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,5 +62,8 @@ std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesy
 
 /// Where the top-left corner of a `tile` sized window stands on a monitor whose area is `monitor`.
 Point windowOrigin(const Placement& placement, Size tile, const Rect& monitor);
+
+/// The anchor as host.ini spells it: "top-right".
+std::string_view anchorName(Anchor anchor);
 
 }  // namespace kelda

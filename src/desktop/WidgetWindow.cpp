@@ -5,6 +5,8 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include "desktop/Arrangement.hpp"
+#include "desktop/DesktopMonitors.hpp"
 #include "desktop/LinkOpener.hpp"
 #include "host/Localization.hpp"
 #include "render/HitTest.hpp"
@@ -24,13 +26,6 @@ bool onWayland(GdkDisplay* display) {
 #endif
 }
 
-/// The placement's monitor, else the primary one, else the first.
-GdkMonitor* monitorOf(GdkDisplay* display, const Placement& placement) {
-    GdkMonitor* monitor = placement.monitor ? gdk_display_get_monitor(display, *placement.monitor) : nullptr;
-    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-    return monitor ? monitor : gdk_display_get_monitor(display, 0);
-}
-
 /// The window's outline on the desktop: the tile's rounded shape, at whole points.
 cairo_region_t* tileRegion(const WidgetTile& tile) {
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(tile.size.width),
@@ -47,12 +42,15 @@ cairo_region_t* tileRegion(const WidgetTile& tile) {
 }  // namespace
 
 WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                           const VerboseLog& log)
+                           const VerboseLog& log, WidgetRequests requests)
     : placement_(placement),
       renderer_(&renderer),
       log_(&log),
       role_(kindSuffix(placement.widget->kind) + "-" + std::string(familyName(placement.family))),
-      window_(gtk_application_window_new(application)) {
+      window_(accessibleWidgetWindowNew(application)),
+      access_(window_),
+      requests_(std::move(requests)),
+      menu_(window_, placement_, requests_) {
     GtkWindow* window = GTK_WINDOW(window_);
     const WidgetTile tile = widgetTile(placement_.family);
     gtk_window_set_title(window, localizedString(placement_.widget->displayName).c_str());
@@ -75,6 +73,10 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placeme
     g_signal_connect(window_, "button-press-event", G_CALLBACK(&WidgetWindow::pressed), this);
     g_signal_connect(window_, "button-release-event", G_CALLBACK(&WidgetWindow::released), this);
     g_signal_connect(window_, "motion-notify-event", G_CALLBACK(&WidgetWindow::moved), this);
+    g_signal_connect(window_, "popup-menu", G_CALLBACK(&WidgetWindow::menuKey), this);
+    gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(&WidgetWindow::keyPressed), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(&WidgetWindow::focusLeft), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&WidgetWindow::scaleChanged), this);
     g_signal_connect(screen, "composited-changed", G_CALLBACK(&WidgetWindow::compositingChanged), this);
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(&WidgetWindow::monitorsChanged), this);
@@ -87,35 +89,110 @@ WidgetWindow::~WidgetWindow() {
 
 void WidgetWindow::placeOnDesktop() {
     GtkWindow* window = GTK_WINDOW(window_);
-    GdkDisplay* display = gtk_widget_get_display(window_);
-    GdkMonitor* monitor = monitorOf(display, placement_);
-    if (onWayland(display) && gtk_layer_is_supported()) {
+    if (onWayland(gtk_widget_get_display(window_)) && gtk_layer_is_supported()) {
         gtk_layer_init_for_window(window);
         gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_BOTTOM);
         gtk_layer_set_namespace(window, "kelda-widgets");
-        if (placement_.monitor && monitor) gtk_layer_set_monitor(window, monitor);
+        // Without it a layer surface never gets the keyboard; on demand it does once clicked.
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    } else {
+        // Elsewhere an ordinary window, kept out of the way as a desktop widget is.
+        gtk_window_set_keep_below(window, TRUE);
+        gtk_window_stick(window);
+        gtk_window_set_skip_taskbar_hint(window, TRUE);
+        gtk_window_set_skip_pager_hint(window, TRUE);
+    }
+    moveToPlacement();
+}
+
+void WidgetWindow::moveToPlacement() {
+    GtkWindow* window = GTK_WINDOW(window_);
+    GdkMonitor* monitor = placementMonitor(gtk_widget_get_display(window_), placement_);
+    if (gtk_layer_is_layer_window(window)) {
+        // A layer surface is placed by its anchors and margins alone; it moves when they change.
+        gtk_layer_set_monitor(window, placement_.monitor ? monitor : nullptr);
         const bool top = placement_.anchor == Anchor::topLeft || placement_.anchor == Anchor::topRight;
         const bool left = placement_.anchor == Anchor::topLeft || placement_.anchor == Anchor::bottomLeft;
-        const GtkLayerShellEdge vertical = top ? GTK_LAYER_SHELL_EDGE_TOP : GTK_LAYER_SHELL_EDGE_BOTTOM;
-        const GtkLayerShellEdge horizontal = left ? GTK_LAYER_SHELL_EDGE_LEFT : GTK_LAYER_SHELL_EDGE_RIGHT;
-        gtk_layer_set_anchor(window, vertical, TRUE);
-        gtk_layer_set_anchor(window, horizontal, TRUE);
-        gtk_layer_set_margin(window, vertical, static_cast<int>(placement_.y));
-        gtk_layer_set_margin(window, horizontal, static_cast<int>(placement_.x));
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, left);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, !left);
+        gtk_layer_set_margin(window, top ? GTK_LAYER_SHELL_EDGE_TOP : GTK_LAYER_SHELL_EDGE_BOTTOM,
+                             static_cast<int>(placement_.y));
+        gtk_layer_set_margin(window, left ? GTK_LAYER_SHELL_EDGE_LEFT : GTK_LAYER_SHELL_EDGE_RIGHT,
+                             static_cast<int>(placement_.x));
         return;
     }
-    // Elsewhere an ordinary window, kept out of the way as a desktop widget is.
-    gtk_window_set_keep_below(window, TRUE);
-    gtk_window_stick(window);
-    gtk_window_set_skip_taskbar_hint(window, TRUE);
-    gtk_window_set_skip_pager_hint(window, TRUE);
     if (!monitor) return;
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    const Point origin = windowOrigin(placement_, widgetTile(placement_.family).size,
-                                      Rect{static_cast<double>(area.x), static_cast<double>(area.y),
-                                           static_cast<double>(area.width), static_cast<double>(area.height)});
+    const Point origin = windowOrigin(placement_, widgetTile(placement_.family).size, monitorArea(monitor));
     gtk_window_move(window, static_cast<int>(origin.x), static_cast<int>(origin.y));
+}
+
+void WidgetWindow::setPlacement(const Placement& placement) {
+    placement_ = placement;
+    moveToPlacement();
+}
+
+void WidgetWindow::setArranging(bool arranging) {
+    arranging_ = arranging;
+    if (arranging_ && pointingAtLink_) {
+        pointingAtLink_ = false;
+        setCursor(nullptr);
+    }
+}
+
+Point WidgetWindow::origin() const {
+    GtkWindow* window = GTK_WINDOW(window_);
+    if (gtk_layer_is_layer_window(window)) {
+        return windowOrigin(placement_, widgetTile(placement_.family).size,
+                            monitorArea(placementMonitor(gtk_widget_get_display(window_), placement_)));
+    }
+    // Where the window really stands, should a window manager have kept it from where it was put.
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    return Point{static_cast<double>(x), static_cast<double>(y)};
+}
+
+Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY) const {
+    // A layer surface is told nothing of where it stands, but it stands where its margins put it.
+    if (!gtk_layer_is_layer_window(GTK_WINDOW(window_))) return Point{rootX, rootY};
+    const Point corner = origin();
+    return Point{corner.x + x, corner.y + y};
+}
+
+void WidgetWindow::dragTo(Point pointer) {
+    Press& press = *press_;
+    if (!press.dragging) {
+        if (!gtk_drag_check_threshold(window_, static_cast<int>(press.pointer.x), static_cast<int>(press.pointer.y),
+                                      static_cast<int>(pointer.x), static_cast<int>(pointer.y))) {
+            return;
+        }
+        press.dragging = true;
+        pointingAtLink_ = false;
+        setCursor("grabbing");
+    }
+    const Point corner{press.origin.x + pointer.x - press.pointer.x, press.origin.y + pointer.y - press.pointer.y};
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkMonitor* current = placementMonitor(display, placement_);
+    // A layer surface stays on its output; a window goes to the monitor under its middle.
+    const Size tile = widgetTile(placement_.family).size;
+    GdkMonitor* monitor = gtk_layer_is_layer_window(GTK_WINDOW(window_))
+                              ? current
+                              : gdk_display_get_monitor_at_point(display, static_cast<int>(corner.x + tile.width / 2),
+                                                                 static_cast<int>(corner.y + tile.height / 2));
+    if (!monitor) return;
+    Placement dropped = draggedPlacement(placement_, corner, monitorArea(monitor));
+    if (monitor != current) dropped.monitor = placementMonitorIndex(display, monitor);
+    if (dropped == placement_) return;
+    placement_ = dropped;
+    moveToPlacement();
+}
+
+void WidgetWindow::setCursor(const char* name) {
+    GdkCursor* cursor = name ? gdk_cursor_new_from_name(gtk_widget_get_display(window_), name) : nullptr;
+    gdk_window_set_cursor(gtk_widget_get_window(window_), cursor);
+    if (cursor) g_object_unref(cursor);
 }
 
 void WidgetWindow::shapeToTile() {
@@ -161,6 +238,7 @@ const RenderedTile& WidgetWindow::tile() {
         tile_ = renderer_->render(*face_, placement_.family, scale, faceStyle_);
         cairo_surface_set_device_scale(tile_->surface.get(), scale, scale);
         tileScale_ = scale;
+        access_.follow(tile_->content, faceStyle_);
     }
     return *tile_;
 }
@@ -171,6 +249,9 @@ gboolean WidgetWindow::draw(GtkWidget*, cairo_t* context, gpointer data) {
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(context, self->tile().surface.get(), 0, 0);
     cairo_paint(context);
+    // Over the tile, never in it: what the window shows stays what `render` draws.
+    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+    self->access_.drawFocus(context);
     self->log_->line("frame " + self->role_ + " " + std::string(schemeName(self->scheme_)) +
                      (self->faceStyle_ == TextStyle::redacted ? " placeholder" : ""));
     return TRUE;
@@ -184,29 +265,62 @@ std::optional<std::string> WidgetWindow::urlAt(double x, double y, bool linksOnl
 
 gboolean WidgetWindow::pressed(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* self = static_cast<WidgetWindow*>(data);
-    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) self->pressedInside_ = true;
+    if (event->type != GDK_BUTTON_PRESS) return TRUE;
+    if (gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) {
+        self->press_.reset();
+        self->menu_.popUp(reinterpret_cast<GdkEvent*>(event));
+    } else if (event->button == GDK_BUTTON_PRIMARY) {
+        self->press_ = Press{self->pointerOnDesktop(event->x, event->y, event->x_root, event->y_root), self->origin()};
+    }
     return TRUE;
 }
 
 gboolean WidgetWindow::released(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* self = static_cast<WidgetWindow*>(data);
-    if (event->button != GDK_BUTTON_PRIMARY || !self->pressedInside_) return TRUE;
-    self->pressedInside_ = false;
+    if (event->button != GDK_BUTTON_PRIMARY || !self->press_) return TRUE;
+    const bool dragged = self->press_->dragging;
+    self->press_.reset();
+    if (dragged) {
+        self->setCursor(nullptr);
+        self->requests_.move(self->placement_);
+        return TRUE;
+    }
+    if (self->arranging_) return TRUE;  // a click only picks the widget up
     const WidgetTile tile = widgetTile(self->placement_.family);
     if (event->x < 0 || event->y < 0 || event->x >= tile.size.width || event->y >= tile.size.height) return TRUE;
     if (const std::optional<std::string> url = self->urlAt(event->x, event->y, false)) openLink(*url);
     return TRUE;
 }
 
-gboolean WidgetWindow::moved(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+gboolean WidgetWindow::moved(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* self = static_cast<WidgetWindow*>(data);
-    const bool overLink = self->urlAt(event->x, event->y, true).has_value();
+    if (self->press_) {
+        self->dragTo(self->pointerOnDesktop(event->x, event->y, event->x_root, event->y_root));
+        if (self->press_->dragging) return TRUE;
+    }
+    const bool overLink = !self->arranging_ && self->urlAt(event->x, event->y, true).has_value();
     if (overLink == self->pointingAtLink_) return TRUE;
     self->pointingAtLink_ = overLink;
-    GdkCursor* hand = overLink ? gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer") : nullptr;
-    gdk_window_set_cursor(gtk_widget_get_window(widget), hand);
-    if (hand) g_object_unref(hand);
+    self->setCursor(overLink ? "pointer" : nullptr);
     return TRUE;
+}
+
+gboolean WidgetWindow::menuKey(GtkWidget*, gpointer data) {
+    static_cast<WidgetWindow*>(data)->menu_.popUp(nullptr);
+    return TRUE;
+}
+
+gboolean WidgetWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* self = static_cast<WidgetWindow*>(data);
+    if (!self->face_) return FALSE;
+    self->tile();  // the links of the face on show, should the key come before its first frame
+    return self->access_.keyPressed(*event);
+}
+
+gboolean WidgetWindow::focusLeft(GtkWidget*, GdkEventFocus*, gpointer data) {
+    // The ring shows where the keyboard is; without the keyboard there is none.
+    static_cast<WidgetWindow*>(data)->access_.dropFocus();
+    return FALSE;
 }
 
 void WidgetWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) { static_cast<WidgetWindow*>(data)->redraw(); }
@@ -216,7 +330,7 @@ void WidgetWindow::compositingChanged(GdkScreen*, gpointer data) { static_cast<W
 void WidgetWindow::monitorsChanged(GdkScreen*, gpointer data) {
     // A monitor plugged in, taken away or resized moves the corners the widgets keep to.
     auto* self = static_cast<WidgetWindow*>(data);
-    if (!gtk_layer_is_layer_window(GTK_WINDOW(self->window_))) self->placeOnDesktop();
+    if (!gtk_layer_is_layer_window(GTK_WINDOW(self->window_))) self->moveToPlacement();
 }
 
 }  // namespace kelda

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "desktop/AccessibleWidget.hpp"
 #include "desktop/Placement.hpp"
 #include "desktop/VerboseLog.hpp"
+#include "desktop/WidgetMenu.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 
@@ -18,11 +20,12 @@ enum class EntryRole { timeline, placeholder };
 
 /// One placed widget's window on the desktop: undecorated, below other windows, on every
 /// workspace, drawn by the tile painter at the monitor's scale. A click opens the link under it,
-/// else the widget's own URL.
+/// else the widget's own URL; the keyboard and assistive technology reach its links too. Dragged,
+/// it moves, snapping into place; a right-click or the Menu key opens its menu.
 class WidgetWindow {
 public:
     WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                 const VerboseLog& log);
+                 const VerboseLog& log, WidgetRequests requests);
     ~WidgetWindow();
     WidgetWindow(const WidgetWindow&) = delete;
     WidgetWindow& operator=(const WidgetWindow&) = delete;
@@ -34,7 +37,22 @@ public:
     /// `<suffix>-<family>`, as the window's role: "todos-medium".
     const std::string& role() const { return role_; }
 
+    /// Where the window stands, as host.ini places it; while it is dragged, where it is now.
+    const Placement& placement() const { return placement_; }
+    /// Moves the window to `placement`, which places the same widget in the same family.
+    void setPlacement(const Placement& placement);
+    /// While arranging, a click opens no link, so that the widgets can be picked up freely.
+    void setArranging(bool arranging);
+
 private:
+    /// A primary button held down on the window, in points on the desktop, and whether it has
+    /// become a drag.
+    struct Press {
+        Point pointer;
+        Point origin;
+        bool dragging = false;
+    };
+
     /// Builds the face afresh and draws it again where it changed.
     void update();
     /// Draws the tile again, at the window's scale.
@@ -42,6 +60,16 @@ private:
     /// The tile for the window's current scale, drawn when missing.
     const RenderedTile& tile();
     void placeOnDesktop();
+    /// Puts the window where its placement says.
+    void moveToPlacement();
+    /// Where the window's top-left corner stands on the desktop.
+    Point origin() const;
+    /// Where a pointer event at (`x`, `y`) in the window, (`rootX`, `rootY`) on the screen, is on the desktop.
+    Point pointerOnDesktop(double x, double y, double rootX, double rootY) const;
+    /// Follows the pointer of a press with the window, once it has gone past the drag threshold.
+    void dragTo(Point pointer);
+    /// Shows the named cursor over the window; the default one for null.
+    void setCursor(const char* name);
     void shapeToTile();
     std::optional<std::string> urlAt(double x, double y, bool linksOnly);
 
@@ -49,6 +77,9 @@ private:
     static gboolean pressed(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean released(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean menuKey(GtkWidget*, gpointer self);
+    static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean focusLeft(GtkWidget*, GdkEventFocus* event, gpointer self);
     static void scaleChanged(GObject*, GParamSpec*, gpointer self);
     static void compositingChanged(GdkScreen*, gpointer self);
     static void monitorsChanged(GdkScreen*, gpointer self);
@@ -58,6 +89,9 @@ private:
     const VerboseLog* log_;
     std::string role_;
     GtkWidget* window_;
+    AccessibleWidget access_;
+    WidgetRequests requests_;
+    WidgetMenu menu_;
     ColorScheme scheme_ = ColorScheme::light;
     std::shared_ptr<const GlanceEntry> entry_;
     EntryRole entryRole_ = EntryRole::timeline;
@@ -66,7 +100,8 @@ private:
     TextStyle faceStyle_ = TextStyle::shown;
     std::optional<RenderedTile> tile_;
     int tileScale_ = 0;
-    bool pressedInside_ = false;
+    std::optional<Press> press_;
+    bool arranging_ = false;
     bool pointingAtLink_ = false;
 };
 

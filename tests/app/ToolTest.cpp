@@ -29,7 +29,8 @@ std::string fixture(const char* name) { return std::string(KELDA_TEST_DATA) + "/
 TEST(Tool, HelpIsOnEveryCommand) {
     const std::vector<std::vector<std::string>> cases = {{"--help"}, {"widgets", "--help"}, {"inspect", "--help"},
                                                          {"timeline", "--help"}, {"tree", "--help"},
-                                                         {"host", "--help"},     {"reload", "--help"}};
+                                                         {"host", "--help"},     {"reload", "--help"},
+                                                         {"edit", "--help"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());
         const Outcome outcome = run(arguments);

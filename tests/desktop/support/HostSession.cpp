@@ -68,6 +68,7 @@ HostSession::HostSession(HostSessionOptions options)
     std::filesystem::create_directories(folder() / "home");
     std::filesystem::create_directories(folder() / "runtime");
     ::chmod((folder() / "runtime").c_str(), 0700);
+    if (options_.accessibility) accessibilityBus_.emplace(environment_);
     if (options_.portalScheme) {
         std::vector<std::string> arguments = {KELDA_STAND_IN_PORTAL, "--scheme", *options_.portalScheme};
         if (options_.portalWithoutReadOne) arguments.emplace_back("--without-read-one");
@@ -105,10 +106,11 @@ std::map<std::string, std::string> HostSession::makeEnvironment() const {
         {"DISPLAY", display_.name()},
         {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
         {"LANG", "C.UTF-8"},
-        // No accessibility bus and no dconf: neither runs on the private bus, and both would only be waited for.
-        {"NO_AT_BRIDGE", "1"},
+        // No dconf: it does not run on the private bus, and would only be waited for.
         {"GSETTINGS_BACKEND", "memory"},
     };
+    // Nor does an accessibility bus unless asked for: without one the toolkit would only wait for it.
+    if (!options_.accessibility) environment["NO_AT_BRIDGE"] = "1";
     if (options_.gdkScale) environment["GDK_SCALE"] = std::to_string(*options_.gdkScale);
     return environment;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/support/AccessibilityBus.hpp"
 #include "desktop/support/SessionBus.hpp"
 #include "desktop/support/UrlRecorder.hpp"
 #include "desktop/support/VirtualDisplay.hpp"
@@ -46,10 +47,13 @@ struct HostSessionOptions {
     bool portalWithoutReadOne = false;
     /// The URL schemes the recorder is registered for.
     std::vector<std::string> handledSchemes = {"kelda", "https"};
+    /// Whether the session has an accessibility bus, on which the hosts then offer their accessible objects.
+    bool accessibility = false;
 };
 
 /// A desktop of its own for one test: an X server, a private session bus, optionally the stand-in
-/// portal, the URL recorder, fresh XDG folders and a shared container, and the hosts started on it.
+/// portal and the accessibility bus, the URL recorder, fresh XDG folders and a shared container, and
+/// the hosts started on it.
 /// Everything it started is stopped when it goes; a host must then end cleanly on SIGTERM.
 class HostSession {
 public:
@@ -122,6 +126,7 @@ private:
     std::map<std::string, std::string> environment_;
     UrlRecorder recorder_;
     std::optional<ChildProcess> portal_;
+    std::optional<AccessibilityBus> accessibilityBus_;
     std::vector<std::unique_ptr<ChildProcess>> hosts_;
 
     std::map<std::string, std::string> makeEnvironment() const;

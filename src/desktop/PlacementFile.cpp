@@ -1,0 +1,263 @@
+#include "desktop/PlacementFile.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ranges>
+#include <utility>
+
+// GKeyFile reads host.ini, but its writer is not used here: it keeps a comment that stands above a
+// group with the group before it, so that removing a group or adding a key moves or drops the
+// comments around it, and it puts a blank line between a comment and the group it heads. The file
+// is edited line by line instead, with lines told apart the way GKeyFile tells them apart.
+
+namespace kelda {
+
+namespace {
+
+/// A line of host.ini, as GKeyFile reads it.
+struct Line {
+    enum class Kind { comment, group, key };
+
+    std::string text;
+    /// Comments include blank lines, and lines GKeyFile would refuse, which are left as they are.
+    Kind kind = Kind::comment;
+    /// The group's name on a group line, the key on a key line.
+    std::string name;
+
+    bool blank() const {
+        return std::ranges::all_of(text, [](char character) { return g_ascii_isspace(character); });
+    }
+};
+
+Line classify(std::string text) {
+    std::string_view content = text;
+    while (!content.empty() && g_ascii_isspace(content.front())) content.remove_prefix(1);
+    if (content.empty() || content.front() == '#') return Line{std::move(text)};
+    if (content.front() == '[') {
+        const std::size_t close = content.find(']');
+        if (close == std::string_view::npos) return Line{std::move(text)};
+        std::string name(content.substr(1, close - 1));
+        return Line{std::move(text), Line::Kind::group, std::move(name)};
+    }
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return Line{std::move(text)};
+    std::string_view key = content.substr(0, equals);
+    while (!key.empty() && g_ascii_isspace(key.back())) key.remove_suffix(1);
+    std::string name(key);
+    return Line{std::move(text), Line::Kind::key, std::move(name)};
+}
+
+/// A key of a placement's group and its value as written; no value where the key is left out.
+struct Entry {
+    const char* key;
+    std::optional<std::string> value;
+};
+
+std::string pointsText(double points) {
+    char buffer[G_ASCII_DTOSTR_BUF_SIZE];
+    return g_ascii_dtostr(buffer, sizeof buffer, points);
+}
+
+/// The keys that place `placement`, in the order a new group lists them.
+std::vector<Entry> entriesOf(const Placement& placement) {
+    return {{"kind", kindSuffix(placement.widget->kind)},
+            {"family", std::string(familyName(placement.family))},
+            {"anchor", std::string(anchorName(placement.anchor))},
+            {"x", pointsText(placement.x)},
+            {"y", pointsText(placement.y)},
+            {"monitor", placement.monitor ? std::optional(std::to_string(*placement.monitor)) : std::nullopt}};
+}
+
+const Placement* findGroup(const std::vector<Placement>& placements, const std::string& group) {
+    const auto found = std::ranges::find(placements, group, &Placement::group);
+    return found == placements.end() ? nullptr : &*found;
+}
+
+/// host.ini as lines, changed a group or a key at a time. A group written in several places is
+/// one group, as GKeyFile reads it, and where a key is written twice the last one counts.
+class SettingsText {
+public:
+    explicit SettingsText(std::string_view text) {
+        for (const auto part : std::views::split(text, '\n')) {
+            lines_.push_back(classify(std::string(part.begin(), part.end())));
+        }
+        // The newline that ends the last line opens no line of its own.
+        if (!lines_.empty() && lines_.back().text.empty()) lines_.pop_back();
+    }
+
+    std::string text() const {
+        std::string joined;
+        for (const Line& line : lines_) joined += line.text + "\n";
+        return joined;
+    }
+
+    bool hasGroup(const std::string& group) const { return !headers(group).empty(); }
+
+    void set(const std::string& group, const std::string& key, const std::string& value) {
+        const std::vector<std::size_t> found = keyLines(group, key);
+        std::string line = key + "=" + value;
+        if (!found.empty()) {
+            lines_[found.back()] = Line{std::move(line), Line::Kind::key, key};
+            return;
+        }
+        // After the group's last key: what follows it may well be the comment on the next group.
+        const std::size_t header = headers(group).back();
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKeyEnd(header)),
+                      Line{std::move(line), Line::Kind::key, key});
+    }
+
+    void remove(const std::string& group, const std::string& key) {
+        const std::vector<std::size_t> found = keyLines(group, key);
+        for (const std::size_t index : std::views::reverse(found)) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+
+    /// Removes each part of `group` from its header to its last key, with the comment lines right
+    /// above the header, which speak of it unless they open the file; a blank line that only
+    /// separated it goes too.
+    void removeGroup(const std::string& group) {
+        for (const std::size_t header : std::views::reverse(headers(group))) {
+            std::size_t start = header;
+            while (start > 0 && lines_[start - 1].kind == Line::Kind::comment && !lines_[start - 1].blank()) --start;
+            if (start == 0) start = header;
+            erase(start, lastKeyEnd(header));
+            const bool blankBefore = start == 0 || lines_[start - 1].blank();
+            const bool blankAfter = start == lines_.size() || lines_[start].blank();
+            if (blankBefore && blankAfter) {
+                if (start < lines_.size()) {
+                    erase(start, start + 1);
+                } else if (start > 0) {
+                    erase(start - 1, start);
+                }
+            }
+        }
+    }
+
+    void addGroup(const std::string& group, const std::vector<Entry>& entries) {
+        if (!lines_.empty() && !lines_.back().blank()) lines_.push_back(Line{});
+        lines_.push_back(Line{"[" + group + "]", Line::Kind::group, group});
+        for (const Entry& entry : entries) {
+            if (!entry.value) continue;
+            lines_.push_back(Line{std::string(entry.key) + "=" + *entry.value, Line::Kind::key, entry.key});
+        }
+    }
+
+private:
+    std::vector<std::size_t> headers(const std::string& group) const {
+        std::vector<std::size_t> found;
+        for (std::size_t index = 0; index < lines_.size(); ++index) {
+            if (lines_[index].kind == Line::Kind::group && lines_[index].name == group) found.push_back(index);
+        }
+        return found;
+    }
+
+    /// Just after the last key of the part of a group that starts at `header`; just after the
+    /// header when it has none.
+    std::size_t lastKeyEnd(std::size_t header) const {
+        std::size_t end = header + 1;
+        for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+             ++index) {
+            if (lines_[index].kind == Line::Kind::key) end = index + 1;
+        }
+        return end;
+    }
+
+    std::vector<std::size_t> keyLines(const std::string& group, const std::string& key) const {
+        std::vector<std::size_t> found;
+        for (const std::size_t header : headers(group)) {
+            for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+                 ++index) {
+                if (lines_[index].kind == Line::Kind::key && lines_[index].name == key) found.push_back(index);
+            }
+        }
+        return found;
+    }
+
+    void erase(std::size_t from, std::size_t to) {
+        const auto begin = lines_.begin();
+        lines_.erase(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to));
+    }
+
+    std::vector<Line> lines_;
+};
+
+/// `message` on one line, as a file name or a system's message may hold a line break.
+std::string oneLine(std::string message) {
+    std::ranges::replace(message, '\n', ' ');
+    return message;
+}
+
+}  // namespace
+
+std::string rewrittenHostSettings(std::string_view text, const std::vector<Placement>& before,
+                                  const std::vector<Placement>& after) {
+    SettingsText file(text);
+    for (const Placement& gone : before) {
+        if (!findGroup(after, gone.group)) file.removeGroup(gone.group);
+    }
+    for (const Placement& placement : after) {
+        const std::vector<Entry> entries = entriesOf(placement);
+        if (!file.hasGroup(placement.group)) {
+            file.addGroup(placement.group, entries);
+            continue;
+        }
+        const Placement* was = findGroup(before, placement.group);
+        const std::vector<Entry> written = was ? entriesOf(*was) : std::vector<Entry>{};
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const Entry& entry = entries[index];
+            // A key whose value stays is left as the user wrote it: `todos` stays `todos`, not the whole kind.
+            if (was && written[index].value == entry.value) continue;
+            if (entry.value) {
+                file.set(placement.group, entry.key, *entry.value);
+            } else {
+                file.remove(placement.group, entry.key);
+            }
+        }
+    }
+    return file.text();
+}
+
+std::optional<std::string> saveHostSettings(const std::filesystem::path& path, const std::vector<Placement>& before,
+                                            const std::vector<Placement>& after) {
+    const auto fault = [&](std::string_view what) {
+        return oneLine("could not save " + path.string() + ": " + std::string(what));
+    };
+    // A host.ini kept elsewhere and linked here stays a link: the renamed file replaces the file it names.
+    std::error_code unresolved;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, unresolved);
+    if (unresolved) target = path;
+
+    GError* error = nullptr;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    std::string text;
+    if (g_file_get_contents(target.c_str(), &contents, &length, &error)) {
+        text.assign(contents, length);
+        g_free(contents);
+    } else if (g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+        g_clear_error(&error);
+    } else {
+        const std::string what = error->message;
+        g_error_free(error);
+        return fault(what);
+    }
+
+    if (g_mkdir_with_parents(target.parent_path().c_str(), 0700) != 0) return fault(g_strerror(errno));
+    GStatBuf status;
+    const int mode = g_stat(target.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : 0666;
+    const std::string rewritten = rewrittenHostSettings(text, before, after);
+    if (!g_file_set_contents_full(target.c_str(), rewritten.data(), static_cast<gssize>(rewritten.size()),
+                                  G_FILE_SET_CONTENTS_CONSISTENT, mode, &error)) {
+        const std::string what = error->message;
+        g_error_free(error);
+        return fault(what);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kelda

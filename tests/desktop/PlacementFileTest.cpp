@@ -1,0 +1,288 @@
+#include "desktop/PlacementFile.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "kelda/BuildSettings.hpp"
+#include "support/TemporaryDirectory.hpp"
+
+namespace kelda {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+/// The bundle, kept for the whole run: placements point into it.
+const std::vector<GlanceConfiguration>& bundle() {
+    static const std::vector<GlanceConfiguration> widgets = KELDAWidgets{}.body();
+    return widgets;
+}
+
+Placement placed(std::string group, std::string_view suffix, WidgetFamily family, Anchor anchor, double x, double y,
+                 std::optional<int> monitor = std::nullopt) {
+    return Placement{.group = std::move(group),
+                     .widget = findWidget(bundle(), suffix),
+                     .family = family,
+                     .anchor = anchor,
+                     .x = x,
+                     .y = y,
+                     .monitor = monitor};
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// What the host reads back from `text`; empty when it finds a fault.
+std::vector<Placement> readBack(const testing::TemporaryDirectory& folder, std::string_view text) {
+    const std::filesystem::path path = folder.path() / "read-back.ini";
+    writeText(path, text);
+    const auto read = readHostSettings(path, bundle());
+    return std::holds_alternative<HostSettings>(read) ? std::get<HostSettings>(read).placements
+                                                      : std::vector<Placement>{};
+}
+
+// A file as a person keeps it: comments above and within groups, a key the host does not know,
+// spaces around an equals sign, keys left out and a note at the end.
+constexpr std::string_view keptByHand = R"(# My widgets on the desktop
+[host]
+scheme=light
+
+# the numbers, top left
+[numbers]
+kind=numbers
+family=small
+anchor=top-left
+x=36
+y=40
+colour=blue
+
+[my todos]
+kind=todos
+family=medium
+x = 300
+y=40
+# a note at the end
+)";
+
+TEST(RewrittenHostSettings, ChangesOnlyWhatChangedAndKeepsTheRestAsWritten) {
+    const Placement numbers = placed("numbers", "numbers", WidgetFamily::systemSmall, Anchor::topLeft, 36, 40);
+    const Placement todos = placed("my todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
+    const std::vector<Placement> before = {numbers, todos};
+    const auto moved = [](Placement placement, auto change) {
+        change(placement);
+        return placement;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Placement> after;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a moved widget: its x and y where they stand",
+         {moved(numbers, [](Placement& p) { p.x = 136; p.y = 48; }), todos},
+         R"(# My widgets on the desktop
+[host]
+scheme=light
+
+# the numbers, top left
+[numbers]
+kind=numbers
+family=small
+anchor=top-left
+x=136
+y=48
+colour=blue
+
+[my todos]
+kind=todos
+family=medium
+x = 300
+y=40
+# a note at the end
+)"},
+        {"a key that was left out: after the group's last key, above the comment that follows it",
+         {numbers, moved(todos, [](Placement& p) { p.anchor = Anchor::topRight; p.monitor = 1; })},
+         R"(# My widgets on the desktop
+[host]
+scheme=light
+
+# the numbers, top left
+[numbers]
+kind=numbers
+family=small
+anchor=top-left
+x=36
+y=40
+colour=blue
+
+[my todos]
+kind=todos
+family=medium
+x = 300
+y=40
+anchor=top-right
+monitor=1
+# a note at the end
+)"},
+        {"a new placement: a group of its own at the end",
+         {numbers, todos, placed("todos 2", "todos", WidgetFamily::systemMedium, Anchor::topRight, 16, 216)},
+         std::string(keptByHand) + R"(
+[todos 2]
+kind=todos
+family=medium
+anchor=top-right
+x=16
+y=216
+)"},
+        {"a removed placement: its group, the comment right above it and a blank line",
+         {todos},
+         R"(# My widgets on the desktop
+[host]
+scheme=light
+
+[my todos]
+kind=todos
+family=medium
+x = 300
+y=40
+# a note at the end
+)"},
+        {"the last group removed: the note after its keys stays",
+         {numbers},
+         R"(# My widgets on the desktop
+[host]
+scheme=light
+
+# the numbers, top left
+[numbers]
+kind=numbers
+family=small
+anchor=top-left
+x=36
+y=40
+colour=blue
+
+# a note at the end
+)"},
+    };
+    const testing::TemporaryDirectory folder;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string rewritten = rewrittenHostSettings(keptByHand, before, each.after);
+        EXPECT_EQ(rewritten, each.expected);
+        EXPECT_TRUE(readBack(folder, rewritten) == each.after) << "reads back otherwise";
+    }
+}
+
+TEST(RewrittenHostSettings, RewritesTheKeyThatCountsAndLeavesUnchangedValuesAsSpelled) {
+    const std::string wholeKind = std::string(hostBundleIdentifier) + ".todos";
+    const Placement todos = placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        Placement after;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a key written twice: the last one, which GKeyFile reads",
+         "[a]\nkind=todos\nx=1\nx=2\nmonitor=1\n",
+         placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 8, 0, 1),
+         "[a]\nkind=todos\nx=1\nx=8\nmonitor=1\n"},
+        {"the whole kind, unchanged, stays whole",
+         "[a]\nkind=" + wholeKind + "\nx=2\nmonitor=1\n",
+         placed("a", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 2, 0, 1),
+         "[a]\nkind=" + wholeKind + "\nx=2\nmonitor=1\nfamily=medium\n"},
+        {"a monitor no longer named: its key goes",
+         "[a]\nkind=todos\nmonitor=1\nx=2\n",
+         placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0),
+         "[a]\nkind=todos\nx=2\n"},
+        {"another widget in the same group: its kind",
+         "[a]\nkind=todos\nx=2\nmonitor=1\n",
+         placed("a", "next-up", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, 1),
+         "[a]\nkind=next-up\nx=2\nmonitor=1\n"},
+    };
+    const testing::TemporaryDirectory folder;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string rewritten = rewrittenHostSettings(each.text, {todos}, {each.after});
+        EXPECT_EQ(rewritten, each.expected);
+        EXPECT_TRUE(readBack(folder, rewritten) == std::vector<Placement>{each.after}) << "reads back otherwise";
+    }
+}
+
+TEST(RewrittenHostSettings, WritesEveryGroupThatTheFileLacks) {
+    // Without a file the desktop shows the default placement; the first change writes all of it.
+    const std::vector<Placement> before = defaultHostSettings(bundle()).placements;
+    std::vector<Placement> after = before;
+    after.front().y += 8;
+    const std::string rewritten = rewrittenHostSettings("[host]\nscheme=dark\n", before, after);
+    EXPECT_THAT(rewritten, StartsWith("[host]\nscheme=dark\n\n["));
+    const testing::TemporaryDirectory folder;
+    EXPECT_TRUE(readBack(folder, rewritten) == after) << rewritten;
+}
+
+TEST(SaveHostSettings, ReplacesTheFileWholeKeepingItsModeAndALinkToIt) {
+    const testing::TemporaryDirectory folder;
+    const std::filesystem::path kept = folder.path() / "dotfiles" / "host.ini";
+    const std::filesystem::path link = folder.path() / "config" / "host.ini";
+    std::filesystem::create_directories(kept.parent_path());
+    std::filesystem::create_directories(link.parent_path());
+    writeText(kept, keptByHand);
+    ::chmod(kept.c_str(), 0600);
+    std::filesystem::create_symlink(kept, link);
+
+    const Placement numbers = placed("numbers", "numbers", WidgetFamily::systemSmall, Anchor::topLeft, 36, 40);
+    const Placement todos = placed("my todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
+    Placement moved = numbers;
+    moved.x = 136;
+    EXPECT_EQ(saveHostSettings(link, {numbers, todos}, {moved, todos}), std::nullopt);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readText(kept), rewrittenHostSettings(keptByHand, {numbers, todos}, {moved, todos}));
+    EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(kept.parent_path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"host.ini"}) << "a temporary file was left behind";
+}
+
+TEST(SaveHostSettings, CreatesTheFolderAndSaysInOneLineWhenItCannotSave) {
+    const testing::TemporaryDirectory folder;
+    const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topRight, 16, 16);
+
+    const std::filesystem::path fresh = folder.path() / "config" / "kelda-widgets" / "host.ini";
+    EXPECT_EQ(saveHostSettings(fresh, {}, {todos}), std::nullopt);
+    EXPECT_EQ(readText(fresh), "[todos]\nkind=todos\nfamily=medium\nanchor=top-right\nx=16\ny=16\n");
+
+    // A folder in the way that is a file stops even the superuser, who may write anywhere else.
+    const std::filesystem::path blocker = folder.path() / "not-a-folder";
+    writeText(blocker, "left alone\n");
+    const std::filesystem::path blocked = blocker / "host.ini";
+    const std::optional<std::string> fault = saveHostSettings(blocked, {}, {todos});
+    ASSERT_TRUE(fault);
+    EXPECT_THAT(*fault, StartsWith("could not save " + blocked.string() + ": "));
+    EXPECT_THAT(*fault, Not(HasSubstr("\n")));
+    EXPECT_EQ(readText(blocker), "left alone\n");
+}
+
+}  // namespace
+}  // namespace kelda
