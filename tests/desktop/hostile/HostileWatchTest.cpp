@@ -1,0 +1,2 @@
+// Placeholder until the cases land.
+#include <gtest/gtest.h>
