@@ -4,15 +4,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace kelda {
 
-/// Tells when a file may have changed: renamed over, written and closed, removed or its
-/// permissions changed, or its folder appearing or going. A file still open for writing is not
-/// reported until it is closed, so a reader never catches a rewrite in place halfway. Watches with
-/// inotify on GLib's main loop: GIO's file monitor reports a write as done two seconds after the
-/// last change even while the writer still has the file open.
+/// Tells when a file may have changed: renamed over, written and closed, linked into place,
+/// removed or its permissions changed, or a folder on the way appearing, going or changing its
+/// permissions. Symbolic links on the way are followed, each to the folder it leads to, and
+/// followed anew when one is made, removed or re-pointed. A file still open for writing is not
+/// reported until it is closed, so a reader never catches a rewrite in place halfway. Watches
+/// with inotify on GLib's main loop: GIO's file monitor reports a write as done two seconds after
+/// the last change even while the writer still has the file open.
 class FileWatch {
 public:
     /// `changed` runs on the main loop's thread, once for each batch of events.
@@ -22,19 +27,24 @@ public:
     FileWatch& operator=(const FileWatch&) = delete;
 
 private:
-    /// Watches the file's folder when it exists, else the nearest folder above it that does.
+    /// Walks the path as the system would and watches every folder looked into on the way, each
+    /// for the names looked up in it.
     void watch();
     /// Handles what inotify has to tell; true when the file may have changed.
     bool readEvents();
+    /// Whether a name created on the way is news now, rather than a file whose writer's close is still to come.
+    bool createdIsChange(int watch, const std::string& name) const;
     static gboolean readable(gint descriptor, GIOCondition condition, gpointer self);
 
-    std::filesystem::path folder_;
-    std::string name_;
-    std::filesystem::path watched_;
+    std::filesystem::path file_;
     std::function<void()> changed_;
     int descriptor_;
-    int watch_ = -1;
     guint source_ = 0;
+    /// The folders watched, by watch descriptor, each with the names looked up in it.
+    std::map<int, std::set<std::string>> names_;
+    std::map<int, std::filesystem::path> folders_;
+    /// Where the walk ended on a file: the path as named, every link on the way resolved.
+    std::optional<std::filesystem::path> resolved_;
 };
 
 }  // namespace kelda
