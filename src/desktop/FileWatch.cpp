@@ -132,6 +132,7 @@ bool FileWatch::readEvents() {
             const std::string name = event.len ? std::string(buffer.data() + at + sizeof event) : "";
             at += static_cast<ssize_t>(sizeof event + event.len);
             if (event.mask & IN_Q_OVERFLOW) {
+                // Events were lost, so anything on the way may have changed.
                 rewatch = changed = true;
                 continue;
             }
