@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/Localization.hpp"
+#include "render/ShowableText.hpp"
+#include "render/ShownText.hpp"
 
 namespace kelda {
 
@@ -181,15 +182,11 @@ Inherited within(const View& view, Inherited inherited) {
     return inherited;
 }
 
-std::string shownText(const node::Text& text) {
-    return text.verbatim ? text.content : localizedString(text.content, text.arguments);
-}
-
 /// One pass of layout: sizes are remembered per node, proposal and inherited style, so a stack
 /// that asks its children several times (flexibility, then placing) sets each text only once.
 class LayoutPass {
 public:
-    explicit LayoutPass(const TextMeasurer& measurer) : measurer_(measurer) {}
+    LayoutPass(const TextMeasurer& measurer, Size reach) : measurer_(measurer), reach_(reach) {}
 
     /// The size `view` chooses for `proposal`.
     Size size(const View& view, ProposedSize proposal, const Inherited& outside) {
@@ -508,7 +505,6 @@ private:
                           inherited.minimumScaleFactor, Axis::vertical};
         if (const auto known = texts_.find(key); known != texts_.end()) return known->second;
 
-        const std::string shown = shownText(text);
         const std::optional<double> wrapWidth = finiteOrNothing(proposal.width);
         const std::optional<double> maximumHeight = finiteOrNothing(proposal.height);
         const auto runAt = [&](double scale) {
@@ -518,10 +514,11 @@ private:
         const auto fits = [&](const TextMeasurement& measurement) {
             return !measurement.truncated && (!maximumHeight || measurement.size.height <= *maximumHeight);
         };
+        const double minimumScale = std::clamp(inherited.minimumScaleFactor, scalePrecision, 1.0);
+        const std::string shown = setText(text, proposal, inherited, runAt(minimumScale));
 
         TextRun run = runAt(1);
         TextMeasurement measurement = measurer_.measure(shown, run);
-        const double minimumScale = std::clamp(inherited.minimumScaleFactor, scalePrecision, 1.0);
         if (!fits(measurement) && minimumScale < 1) {
             TextRun fitting = runAt(minimumScale);
             TextMeasurement fittingMeasurement = measurer_.measure(shown, fitting);
@@ -553,7 +550,31 @@ private:
         return texts_.emplace(key, TextLayout{PlacedText{shown, std::move(run)}, measurement}).first->second;
     }
 
+    /// What of `text` to set for `proposal`: all of it, or as much as can show at the smallest run
+    /// it may be set in, made sure to still overflow, so it is cut and ellipsized as the whole would be.
+    std::string setText(const node::Text& text, ProposedSize proposal, const Inherited& inherited,
+                        const TextRun& smallest) const {
+        const std::string whole = shownText(text);
+        // Unwrapped lines and unbounded heights only size a text for its neighbours; beyond the
+        // area laid out nothing of it shows.
+        const TextRoom room{inherited.lineLimit, finiteOrNothing(proposal.width).value_or(reach_.width),
+                            finiteOrNothing(proposal.height).value_or(reach_.height), smallest.font.size,
+                            smallest.tracking};
+        // Invisible characters can take more of a line than the cut allows for; then more is kept.
+        const auto overflows = [&](const TextMeasurement& measurement) {
+            return measurement.truncated || measurement.size.height > *room.height ||
+                   (!smallest.wrapWidth && measurement.size.width > *room.width);
+        };
+        ShowableText showable = showableText(whole, room);
+        for (double stretch = 2; showable.cut && !overflows(measurer_.measure(showable.text, smallest)); stretch *= 2) {
+            showable = showableText(whole, room, stretch);
+        }
+        return std::move(showable.text);
+    }
+
     const TextMeasurer& measurer_;
+    /// The area laid out: what a text shows nothing beyond.
+    Size reach_;
     std::map<SizeKey, Size> sizes_;
     std::map<SizeKey, TextLayout> texts_;
 };
@@ -561,12 +582,12 @@ private:
 }  // namespace
 
 Size LayoutEngine::sizeThatFits(const View& view, ProposedSize proposal) const {
-    LayoutPass pass(*measurer_);
+    LayoutPass pass(*measurer_, Size{proposal.width.value_or(infinity), proposal.height.value_or(infinity)});
     return pass.size(view, proposal, Inherited{});
 }
 
 LayoutBox LayoutEngine::layout(const View& view, Rect bounds, Color foreground) const {
-    LayoutPass pass(*measurer_);
+    LayoutPass pass(*measurer_, bounds.size());
     Inherited inherited;
     inherited.foreground = foreground;
     const ProposedSize proposal = exactly(bounds.size());
