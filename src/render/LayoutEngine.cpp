@@ -166,6 +166,19 @@ void collectStackItems(const View& container, std::vector<const View*>& items) {
     }
 }
 
+/// Whether `view` is a text that truncates past its lines rather than growing: a text, under
+/// styling modifiers only, with a line limit in force (`lineLimit` is the one from outside it).
+bool truncatingText(const View& view, std::optional<int> lineLimit) {
+    for (const View* current = &view;; current = &current->children().front()) {
+        if (current->as<node::Text>()) return lineLimit.has_value();
+        if (const auto* limit = current->as<node::LineLimit>()) lineLimit = limit->lines;
+        const bool styling = current->as<node::FontModifier>() || current->as<node::ForegroundStyle>() ||
+                             current->as<node::Tracking>() || current->as<node::LineLimit>() ||
+                             current->as<node::MinimumScaleFactor>();
+        if (!styling || current->children().empty()) return false;
+    }
+}
+
 /// What `view` changes in what its content inherits.
 Inherited within(const View& view, Inherited inherited) {
     if (const auto* font = view.as<node::FontModifier>()) {
@@ -391,28 +404,38 @@ private:
                 const double difference = widest - narrowest;
                 flexibility[index] = std::isnan(difference) ? infinity : difference;
             }
+            // Spacers yield: they share only what the other children leave, so a text beside a spacer
+            // keeps its natural length whenever it fits, as the platform's stacks show it. In a row, a
+            // text that truncates past its lines yields before them, so its neighbours (a count, a
+            // time) keep their length and it is the one cut. Spacers' minimum lengths are kept back
+            // from the others, so the stack still fits when they can.
+            enum class Turn { first, truncating, spacer };
+            std::vector<Turn> turns(count);
+            double reserved = 0;
+            for (std::size_t index = 0; index < count; ++index) {
+                if (const auto* spacer = items[index]->as<node::Spacer>()) {
+                    turns[index] = Turn::spacer;
+                    reserved += spacer->minLength;
+                } else if (axis == Axis::horizontal && truncatingText(*items[index], inherited.lineLimit)) {
+                    turns[index] = Turn::truncating;
+                }
+            }
             std::vector<std::size_t> order(count);
             std::iota(order.begin(), order.end(), std::size_t{0});
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
-            // Spacers yield: they share only what the other children leave, so a text beside a spacer
-            // keeps its natural length whenever it fits, as the platform's stacks show it. Their
-            // minimum lengths are kept back from the others, so the stack still fits when they can.
-            const auto isSpacer = [&](std::size_t index) { return items[index]->as<node::Spacer>() != nullptr; };
-            const auto firstSpacer = std::stable_partition(order.begin(), order.end(),
-                                                           [&](std::size_t index) { return !isSpacer(index); });
-            const auto othersCount = static_cast<std::size_t>(firstSpacer - order.begin());
-            double reserved = 0;
-            for (auto spacer = firstSpacer; spacer != order.end(); ++spacer) {
-                reserved += items[*spacer]->as<node::Spacer>()->minLength;
-            }
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return std::pair(turns[a], flexibility[a]) < std::pair(turns[b], flexibility[b]);
+            });
 
             double remaining = *alongProposal - spacing - reserved;
             for (std::size_t rank = 0; rank < count; ++rank) {
                 const std::size_t index = order[rank];
-                if (rank == othersCount) remaining += reserved;
-                const std::size_t left = rank < othersCount ? othersCount - rank : count - rank;
-                offer(index, std::max(0.0, remaining) / static_cast<double>(left));
+                if (turns[index] == Turn::spacer && (rank == 0 || turns[order[rank - 1]] != Turn::spacer)) {
+                    remaining += reserved;
+                }
+                // Each is offered an equal share of what is left among those that take the same turn.
+                std::size_t turnEnd = rank;
+                while (turnEnd < count && turns[order[turnEnd]] == turns[index]) ++turnEnd;
+                offer(index, std::max(0.0, remaining) / static_cast<double>(turnEnd - rank));
                 remaining -= along(arrangement.sizes[index], axis);
             }
         }
