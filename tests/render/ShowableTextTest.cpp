@@ -87,6 +87,7 @@ TEST(ShowableText, AHugeTextDrawsAsItsFirstLinesDo) {
     const Case cases[] = {
         {"a megabyte on one line", repeated("Standup with the lab ", 1'000'000), repeated("Standup with the lab ", 20'000)},
         {"newlines", std::string(100'000, '\n'), std::string(20, '\n')},
+        {"short lines", repeated("a\n", 100'000), repeated("a\n", 40)},
         {"tabs", std::string(100'000, '\t'), std::string(200, '\t')},
         {"mixed", repeated("Lunch\n\tbreak ", 100'000), repeated("Lunch\n\tbreak ", 20'000)},
         {"words then newlines", "Quarterly review " + std::string(100'000, '\n'), "Quarterly review " + std::string(20, '\n')},
