@@ -26,6 +26,8 @@ constexpr double defaultSpacing = 8;
 constexpr double defaultShapeLength = 10;
 /// The text style in force when no font modifier is.
 constexpr Font defaultFont{17, FontWeight::regular};
+/// The most a text's showable start is lengthened when invisible characters kept it from overflowing.
+constexpr double maximumStretch = 16;
 /// How finely the shrinking of a text is searched for.
 constexpr double scalePrecision = 0.01;
 /// A system image's glyph box, as a fraction of the font size: the icons in our faces are about
@@ -583,13 +585,16 @@ private:
         const TextRoom room{inherited.lineLimit, finiteOrNothing(proposal.width).value_or(reach_.width),
                             finiteOrNothing(proposal.height).value_or(reach_.height), smallest.font.size,
                             smallest.tracking};
-        // Invisible characters can take more of a line than the cut allows for; then more is kept.
+        // Invisible characters can take more of a line than the cut allows for; then more is kept,
+        // within a bound, so that a text of nothing but them costs no more than a visible one.
         const auto overflows = [&](const TextMeasurement& measurement) {
             return measurement.truncated || measurement.size.height > *room.height ||
                    (!smallest.wrapWidth && measurement.size.width > *room.width);
         };
         ShowableText showable = showableText(whole, room);
-        for (double stretch = 2; showable.cut && !overflows(measurer_.measure(showable.text, smallest)); stretch *= 2) {
+        for (double stretch = 2; stretch <= maximumStretch && showable.cut &&
+                                 !overflows(measurer_.measure(showable.text, smallest));
+             stretch *= 2) {
             showable = showableText(whole, room, stretch);
         }
         return std::move(showable.text);
