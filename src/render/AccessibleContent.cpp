@@ -3,6 +3,8 @@
 #include <span>
 #include <utility>
 
+#include "render/ShownText.hpp"
+
 namespace kelda {
 
 namespace {
@@ -15,9 +17,18 @@ std::span<const LayoutBox> contentChildren(const LayoutBox& box) {
     return backed && !box.children.empty() ? std::span(box.children).first(1) : std::span(box.children);
 }
 
+/// What a text box reads as: the whole text, where layout set only what can show of it.
+std::optional<std::string> readText(const LayoutBox& box) {
+    const auto* text = box.view->as<node::Text>();
+    if (!box.text || !text) return std::nullopt;
+    std::string whole = shownText(*text);
+    if (whole.empty()) return std::nullopt;
+    return whole;
+}
+
 /// Appends the texts under `box`, in reading order.
 void collectTexts(const LayoutBox& box, std::vector<std::string>& texts) {
-    if (box.text && !box.text->text.empty()) texts.push_back(box.text->text);
+    if (auto text = readText(box)) texts.push_back(std::move(*text));
     for (const LayoutBox& child : contentChildren(box)) collectTexts(child, texts);
 }
 
@@ -51,8 +62,8 @@ void collect(const LayoutBox& box, AccessibleContent& content) {
         content.elements.push_back(std::move(element));
         return;
     }
-    if (box.text && !box.text->text.empty()) {
-        content.elements.push_back({AccessibleElement::Role::label, box.text->text, box.frame});
+    if (auto text = readText(box)) {
+        content.elements.push_back({AccessibleElement::Role::label, std::move(*text), box.frame});
     }
     for (const LayoutBox& child : contentChildren(box)) collect(child, content);
 }

@@ -12,7 +12,7 @@ namespace kelda {
 
 /// A text placed by layout, with exactly the run it was measured with, so drawing matches.
 struct PlacedText {
-    std::string text;  // as shown: translated and with its arguments inserted, or verbatim
+    std::string text;  // as set: the start of the shown text that can show, or all of it
     TextRun run;
     bool operator==(const PlacedText&) const = default;
 };

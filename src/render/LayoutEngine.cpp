@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/Localization.hpp"
+#include "render/ShowableText.hpp"
+#include "render/ShownText.hpp"
 
 namespace kelda {
 
@@ -25,6 +26,8 @@ constexpr double defaultSpacing = 8;
 constexpr double defaultShapeLength = 10;
 /// The text style in force when no font modifier is.
 constexpr Font defaultFont{17, FontWeight::regular};
+/// The most a text's showable start is lengthened when invisible characters kept it from overflowing.
+constexpr double maximumStretch = 16;
 /// How finely the shrinking of a text is searched for.
 constexpr double scalePrecision = 0.01;
 /// A system image's glyph box, as a fraction of the font size: the icons in our faces are about
@@ -165,6 +168,19 @@ void collectStackItems(const View& container, std::vector<const View*>& items) {
     }
 }
 
+/// Whether `view` is a text that truncates past its lines rather than growing: a text, under
+/// styling modifiers only, with a line limit in force (`lineLimit` is the one from outside it).
+bool truncatingText(const View& view, std::optional<int> lineLimit) {
+    for (const View* current = &view;; current = &current->children().front()) {
+        if (current->as<node::Text>()) return lineLimit.has_value();
+        if (const auto* limit = current->as<node::LineLimit>()) lineLimit = limit->lines;
+        const bool styling = current->as<node::FontModifier>() || current->as<node::ForegroundStyle>() ||
+                             current->as<node::Tracking>() || current->as<node::LineLimit>() ||
+                             current->as<node::MinimumScaleFactor>();
+        if (!styling || current->children().empty()) return false;
+    }
+}
+
 /// What `view` changes in what its content inherits.
 Inherited within(const View& view, Inherited inherited) {
     if (const auto* font = view.as<node::FontModifier>()) {
@@ -181,15 +197,11 @@ Inherited within(const View& view, Inherited inherited) {
     return inherited;
 }
 
-std::string shownText(const node::Text& text) {
-    return text.verbatim ? text.content : localizedString(text.content, text.arguments);
-}
-
 /// One pass of layout: sizes are remembered per node, proposal and inherited style, so a stack
 /// that asks its children several times (flexibility, then placing) sets each text only once.
 class LayoutPass {
 public:
-    explicit LayoutPass(const TextMeasurer& measurer) : measurer_(measurer) {}
+    LayoutPass(const TextMeasurer& measurer, Size reach) : measurer_(measurer), reach_(reach) {}
 
     /// The size `view` chooses for `proposal`.
     Size size(const View& view, ProposedSize proposal, const Inherited& outside) {
@@ -394,28 +406,38 @@ private:
                 const double difference = widest - narrowest;
                 flexibility[index] = std::isnan(difference) ? infinity : difference;
             }
+            // Spacers yield: they share only what the other children leave, so a text beside a spacer
+            // keeps its natural length whenever it fits, as the platform's stacks show it. In a row, a
+            // text that truncates past its lines yields before them, so its neighbours (a count, a
+            // time) keep their length and it is the one cut. Spacers' minimum lengths are kept back
+            // from the others, so the stack still fits when they can.
+            enum class Turn { first, truncating, spacer };
+            std::vector<Turn> turns(count);
+            double reserved = 0;
+            for (std::size_t index = 0; index < count; ++index) {
+                if (const auto* spacer = items[index]->as<node::Spacer>()) {
+                    turns[index] = Turn::spacer;
+                    reserved += spacer->minLength;
+                } else if (axis == Axis::horizontal && truncatingText(*items[index], inherited.lineLimit)) {
+                    turns[index] = Turn::truncating;
+                }
+            }
             std::vector<std::size_t> order(count);
             std::iota(order.begin(), order.end(), std::size_t{0});
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
-            // Spacers yield: they share only what the other children leave, so a text beside a spacer
-            // keeps its natural length whenever it fits, as the platform's stacks show it. Their
-            // minimum lengths are kept back from the others, so the stack still fits when they can.
-            const auto isSpacer = [&](std::size_t index) { return items[index]->as<node::Spacer>() != nullptr; };
-            const auto firstSpacer = std::stable_partition(order.begin(), order.end(),
-                                                           [&](std::size_t index) { return !isSpacer(index); });
-            const auto othersCount = static_cast<std::size_t>(firstSpacer - order.begin());
-            double reserved = 0;
-            for (auto spacer = firstSpacer; spacer != order.end(); ++spacer) {
-                reserved += items[*spacer]->as<node::Spacer>()->minLength;
-            }
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return std::pair(turns[a], flexibility[a]) < std::pair(turns[b], flexibility[b]);
+            });
 
             double remaining = *alongProposal - spacing - reserved;
             for (std::size_t rank = 0; rank < count; ++rank) {
                 const std::size_t index = order[rank];
-                if (rank == othersCount) remaining += reserved;
-                const std::size_t left = rank < othersCount ? othersCount - rank : count - rank;
-                offer(index, std::max(0.0, remaining) / static_cast<double>(left));
+                if (turns[index] == Turn::spacer && (rank == 0 || turns[order[rank - 1]] != Turn::spacer)) {
+                    remaining += reserved;
+                }
+                // Each is offered an equal share of what is left among those that take the same turn.
+                std::size_t turnEnd = rank;
+                while (turnEnd < count && turns[order[turnEnd]] == turns[index]) ++turnEnd;
+                offer(index, std::max(0.0, remaining) / static_cast<double>(turnEnd - rank));
                 remaining -= along(arrangement.sizes[index], axis);
             }
         }
@@ -508,7 +530,6 @@ private:
                           inherited.minimumScaleFactor, Axis::vertical};
         if (const auto known = texts_.find(key); known != texts_.end()) return known->second;
 
-        const std::string shown = shownText(text);
         const std::optional<double> wrapWidth = finiteOrNothing(proposal.width);
         const std::optional<double> maximumHeight = finiteOrNothing(proposal.height);
         const auto runAt = [&](double scale) {
@@ -518,10 +539,11 @@ private:
         const auto fits = [&](const TextMeasurement& measurement) {
             return !measurement.truncated && (!maximumHeight || measurement.size.height <= *maximumHeight);
         };
+        const double minimumScale = std::clamp(inherited.minimumScaleFactor, scalePrecision, 1.0);
+        const std::string shown = setText(text, proposal, inherited, runAt(minimumScale));
 
         TextRun run = runAt(1);
         TextMeasurement measurement = measurer_.measure(shown, run);
-        const double minimumScale = std::clamp(inherited.minimumScaleFactor, scalePrecision, 1.0);
         if (!fits(measurement) && minimumScale < 1) {
             TextRun fitting = runAt(minimumScale);
             TextMeasurement fittingMeasurement = measurer_.measure(shown, fitting);
@@ -553,7 +575,34 @@ private:
         return texts_.emplace(key, TextLayout{PlacedText{shown, std::move(run)}, measurement}).first->second;
     }
 
+    /// What of `text` to set for `proposal`: all of it, or as much as can show at the smallest run
+    /// it may be set in, made sure to still overflow, so it is cut and ellipsized as the whole would be.
+    std::string setText(const node::Text& text, ProposedSize proposal, const Inherited& inherited,
+                        const TextRun& smallest) const {
+        const std::string whole = shownText(text);
+        // Unwrapped lines and unbounded heights only size a text for its neighbours; beyond the
+        // area laid out nothing of it shows.
+        const TextRoom room{inherited.lineLimit, finiteOrNothing(proposal.width).value_or(reach_.width),
+                            finiteOrNothing(proposal.height).value_or(reach_.height), smallest.font.size,
+                            smallest.tracking};
+        // Invisible characters can take more of a line than the cut allows for; then more is kept,
+        // within a bound, so that a text of nothing but them costs no more than a visible one.
+        const auto overflows = [&](const TextMeasurement& measurement) {
+            return measurement.truncated || measurement.size.height > *room.height ||
+                   (!smallest.wrapWidth && measurement.size.width > *room.width);
+        };
+        ShowableText showable = showableText(whole, room);
+        for (double stretch = 2; stretch <= maximumStretch && showable.cut &&
+                                 !overflows(measurer_.measure(showable.text, smallest));
+             stretch *= 2) {
+            showable = showableText(whole, room, stretch);
+        }
+        return std::move(showable.text);
+    }
+
     const TextMeasurer& measurer_;
+    /// The area laid out: what a text shows nothing beyond.
+    Size reach_;
     std::map<SizeKey, Size> sizes_;
     std::map<SizeKey, TextLayout> texts_;
 };
@@ -561,12 +610,12 @@ private:
 }  // namespace
 
 Size LayoutEngine::sizeThatFits(const View& view, ProposedSize proposal) const {
-    LayoutPass pass(*measurer_);
+    LayoutPass pass(*measurer_, Size{proposal.width.value_or(infinity), proposal.height.value_or(infinity)});
     return pass.size(view, proposal, Inherited{});
 }
 
 LayoutBox LayoutEngine::layout(const View& view, Rect bounds, Color foreground) const {
-    LayoutPass pass(*measurer_);
+    LayoutPass pass(*measurer_, bounds.size());
     Inherited inherited;
     inherited.foreground = foreground;
     const ProposedSize proposal = exactly(bounds.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/FakeTextMeasurer.hpp"
+#include "render/PangoText.hpp"
 #include "render/WidgetTile.hpp"
 #include "widgets/TodosView.hpp"
 
@@ -162,6 +163,25 @@ TEST_F(LayoutEngineTest, SpacersYieldToTextsThatFit) {
     EXPECT_EQ(tight.frame.width, 300);
     EXPECT_EQ(boxAt(tight, {0}).frame.width, 270);
     EXPECT_EQ(boxAt(tight, {1}).frame.width, 30);
+}
+
+TEST_F(LayoutEngineTest, InARowATruncatingTextYieldsToItsNeighbours) {
+    // Shared out by flexibility, the 120-point count would be offered half of 200 and wrap; the
+    // line-limited title gives way instead and is the one cut. Across a column nothing changes.
+    const View row = hstack(VerticalAlignment::center, 0,
+                            {text(std::string(30, 'a')).lineLimit(1), spacer(), text("123456789012")})
+                         .font(twenty);
+    const LayoutBox stack = boxAt(lay(row, Rect{0, 0, 200, 50}), {0});
+    EXPECT_EQ(boxAt(stack, {2}).frame, (Rect{80, 13, 120, line}));
+    EXPECT_EQ(boxAt(stack, {0}).frame, (Rect{0, 13, 80, line}));
+    EXPECT_TRUE(truncated(boxAt(stack, {0, 0})));
+
+    const View column = vstack(HorizontalAlignment::leading, 0,
+                               {text(std::string(30, 'a')).lineLimit(1), text(std::string(30, 'b'))})
+                            .font(twenty);
+    const LayoutBox lines = boxAt(lay(column, Rect{0, 0, 200, 72}), {0});
+    EXPECT_EQ(boxAt(lines, {0}).frame.height, line);
+    EXPECT_EQ(boxAt(lines, {1}).frame.height, 2 * line);
 }
 
 TEST_F(LayoutEngineTest, SpacesAdjacentChildrenByTheGivenSpacingOrEightPoints) {
@@ -544,6 +564,31 @@ TEST_F(LayoutEngineTest, LaysTheTodosFaceOutFromHeaderToFooterInsideTheContentAr
     EXPECT_TRUE(truncated(longTitle));
     EXPECT_DOUBLE_EQ(longTitle.frame.height, 1.2 * 12);
     EXPECT_NEAR(rightOf(textBox(root, "2:00 PM").frame), rightOf(area), rounding);
+}
+
+TEST(HeaderBadge, KeepsItsDigitsWholeOnOneLineInTheSmallToDosFace) {
+    constexpr double now = 1'765'000'000;
+    const PangoText fonts;
+    const LayoutEngine engine(fonts);
+    const Rect area = widgetTile(WidgetFamily::systemSmall).contentArea();
+    const auto header = [&](std::int64_t count) {
+        Glance glance;
+        glance.todos = Glance::Todos{.count = count, .items = std::vector<Glance::Todo>{{.title = "Call the lab"}}};
+        const Snapshot snapshot{.version = 1, .writtenAt = now, .signedIn = true, .glance = glance};
+        const View face = TodosView{GlanceEntry{Date{now}, snapshot}}.body(Environment{WidgetFamily::systemSmall});
+        LayoutBox root = engine.layout(face, area, Color{});
+        return LayoutBox(firstBoxOf<node::HStack>(root));
+    };
+    const LayoutBox few = header(12);
+    const LayoutBox many = header(123456);
+    EXPECT_EQ(many.frame.height, few.frame.height);
+    const LayoutBox& badge = textBox(many, "123456");
+    EXPECT_EQ(fonts.lineFrames(*badge.text, badge.frame).size(), 1u);
+    EXPECT_FALSE(fonts.measure(badge.text->text, badge.text->run).truncated);
+    EXPECT_LE(rightOf(badge.frame), rightOf(area) + rounding);
+    // The title is what gives way.
+    const LayoutBox& title = textBox(many, "DUE TODAY");
+    EXPECT_TRUE(fonts.measure(title.text->text, title.text->run).truncated);
 }
 
 }  // namespace

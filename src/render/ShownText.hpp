@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "host/View.hpp"
+
+namespace kelda {
+
+/// What a text node says: translated with its arguments inserted, or verbatim.
+std::string shownText(const node::Text& text);
+
+}  // namespace kelda
