@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <utility>
+
+#include "desktop/QuotedText.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
@@ -14,15 +17,17 @@ namespace kelda {
 
 namespace {
 
-std::string lostDisplay(GdkDisplay* display) { return std::string("lost the display ") + gdk_display_get_name(display); }
+std::string lostDisplay(GdkDisplay* display) { return "lost the display " + quotedText(gdk_display_get_name(display)); }
 
 #ifdef GDK_WINDOWING_X11
 // Xlib's handler of a broken connection takes no data of its own.
 std::ostream* xErr = nullptr;
-std::string* xLine = nullptr;
+std::string xLine;
+/// GDK's, given back when the watch goes.
+XIOErrorHandler formerXHandler = nullptr;
 
 int xConnectionBroken(Display*) {
-    *xErr << "kelda-widgets: " << *xLine << std::endl;
+    *xErr << "kelda-widgets: " << xLine << std::endl;
     // Not exit(): what atexit() would run still talks to the broken connection, as GDK knows.
     ::_exit(1);
 }
@@ -30,7 +35,7 @@ int xConnectionBroken(Display*) {
 
 }  // namespace
 
-SessionLoss::SessionLoss(GApplication* application, std::ostream& err,
+SessionLoss::SessionLoss(GApplication* application, [[maybe_unused]] std::ostream& err,
                          std::function<void(const std::string& what)> lost)
     : lost_(std::move(lost)) {
     if ((bus_ = g_application_get_dbus_connection(application))) {
@@ -44,20 +49,19 @@ SessionLoss::SessionLoss(GApplication* application, std::ostream& err,
     displayHandler_ = g_signal_connect(display, "closed", G_CALLBACK(&SessionLoss::displayClosed), this);
 #ifdef GDK_WINDOWING_X11
     if (GDK_IS_X11_DISPLAY(display)) {
-        static std::string line;
-        line = lostDisplay(display);
         xErr = &err;
-        xLine = &line;
-        XSetIOErrorHandler(&xConnectionBroken);
+        xLine = lostDisplay(display);
+        formerXHandler = XSetIOErrorHandler(&xConnectionBroken);
     }
-#else
-    (void)err;
 #endif
 }
 
 SessionLoss::~SessionLoss() {
     if (busHandler_) g_signal_handler_disconnect(bus_, busHandler_);
     if (displayHandler_) g_signal_handler_disconnect(display_, displayHandler_);
+#ifdef GDK_WINDOWING_X11
+    if (formerXHandler) XSetIOErrorHandler(std::exchange(formerXHandler, nullptr));
+#endif
 }
 
 void SessionLoss::busClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
