@@ -20,6 +20,26 @@ using namespace std::chrono_literals;
 
 const PlacedWidget todos{"todos", "medium", "top-left", 16, 16};
 
+/// A host showing the to-dos, and their window.
+struct ShownTodos {
+    ChildProcess* host;
+    WindowInfo window;
+};
+
+/// Starts a host on `session` with the to-dos placed, showing `snapshot`, once their window shows it.
+std::optional<ShownTodos> startShowingTodos(HostSession& session, const std::string& snapshot,
+                                            const std::vector<std::string>& arguments = {"--scheme", "light"}) {
+    session.writeHostSettings({todos});
+    session.replaceSnapshot(snapshot);
+    ChildProcess& host = session.startHost(arguments);
+    const auto window = session.waitForWindow(todos);
+    if (!window) return std::nullopt;
+    if (!session.showsEventually(*window, session.renderedFace(todos, "light", snapshot), "first-face")) {
+        return std::nullopt;
+    }
+    return ShownTodos{&host, *window};
+}
+
 /// What a host of `session` started with `environment` is run as.
 Command hostCommand(const HostSession& session, std::map<std::string, std::string> environment) {
     return {{toolPath(), "--container", session.container().string(), "--now", std::to_string(HostSession::now),
@@ -92,27 +112,23 @@ void writeBehindTheWatch(const std::filesystem::path& path, const std::filesyste
 
 TEST(HostileSession, SighupRereadsHostIniAndReloadsEveryTimeline) {
     HostSession session;
-    session.writeHostSettings({todos});
-    session.replaceSnapshot(fixture("glance-morning.json"));
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    const auto window = session.waitForWindow(todos);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", fixture("glance-morning.json")),
-                                        "morning"));
+    const auto shown = startShowingTodos(session, fixture("glance-morning.json"));
+    ASSERT_TRUE(shown);
 
     const std::string afternoon = fixture("glance-afternoon.json");
     writeBehindTheWatch(session.hostSettingsPath(), session.folder(),
                         "[todos-medium]\nkind=todos\nfamily=medium\nanchor=top-left\nx=300\ny=200\n");
     writeBehindTheWatch(session.snapshotPath(), session.folder(), afternoon);
     std::this_thread::sleep_for(1s);  // what noticing the changes would take
-    ASSERT_EQ(session.hostWindows().at(0).geometry, window->geometry) << "the host saw the change unasked";
+    ASSERT_EQ(session.hostWindows().at(0).geometry, shown->window.geometry) << "the host saw the change unasked";
 
+    ChildProcess& host = *shown->host;
     ::kill(host.id(), SIGHUP);
     std::optional<WindowInfo> moved;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!moved && host.running() && std::chrono::steady_clock::now() < deadline) {
-        for (const WindowInfo& shown : session.hostWindows()) {
-            if (shown.geometry.x == 300 && shown.geometry.y == 200) moved = shown;
+        for (const WindowInfo& each : session.hostWindows()) {
+            if (each.geometry.x == 300 && each.geometry.y == 200) moved = each;
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -123,10 +139,9 @@ TEST(HostileSession, SighupRereadsHostIniAndReloadsEveryTimeline) {
 
 TEST(HostileSession, AskingAFrozenHostGivesUpWithinSecondsInOneLine) {
     HostSession session;
-    session.writeHostSettings({todos});
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    ASSERT_TRUE(session.waitForWindow(todos));
-    ::kill(host.id(), SIGSTOP);
+    const auto shown = startShowingTodos(session, fixture("glance-morning.json"));
+    ASSERT_TRUE(shown);
+    ::kill(shown->host->id(), SIGSTOP);
     for (const char* command : {"reload", "edit"}) {
         SCOPED_TRACE(command);
         const auto start = std::chrono::steady_clock::now();
@@ -136,7 +151,7 @@ TEST(HostileSession, AskingAFrozenHostGivesUpWithinSecondsInOneLine) {
         EXPECT_EQ(done.errorLines.size(), 1u) << done.err;
         EXPECT_LT(took, 8s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     }
-    ::kill(host.id(), SIGCONT);
+    ::kill(shown->host->id(), SIGCONT);
 }
 
 TEST(HostileSession, AHugeLinkThatCannotBeOpenedIsSaidInAShortLine) {
@@ -144,16 +159,12 @@ TEST(HostileSession, AHugeLinkThatCannotBeOpenedIsSaidInAShortLine) {
     std::string snapshot = fixture("glance-morning.json");
     const std::string href = "\"/todos/1\"";
     snapshot.replace(snapshot.find(href), href.size(), "\"/todos/" + std::string(3'000'000, 'x') + "\"");
-    session.writeHostSettings({todos});
-    session.replaceSnapshot(snapshot);
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    const auto window = session.waitForWindow(todos);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", snapshot), "huge-link"));
+    const auto shown = startShowingTodos(session, snapshot);
+    ASSERT_TRUE(shown);
 
-    const std::size_t before = host.errors().count();
-    session.click(*window, 100, 45);  // the first to-do's row
-    const auto line = host.errors().waitFor(
+    const std::size_t before = shown->host->errors().count();
+    session.click(shown->window, 100, 45);  // the first to-do's row
+    const auto line = shown->host->errors().waitFor(
         [](const std::string& each) { return each.starts_with("kelda-widgets: cannot open"); }, before, 10s);
     ASSERT_TRUE(line) << "nothing said about the link";
     EXPECT_LT(line->size(), 400u) << line->substr(0, 400);
@@ -163,12 +174,8 @@ TEST(HostileSession, AReloadWaitsForTheWriterOfGlanceJsonToClose) {
     HostSession session;
     const std::string morning = fixture("glance-morning.json");
     const std::string afternoon = fixture("glance-afternoon.json");
-    session.writeHostSettings({todos});
-    session.replaceSnapshot(morning);
-    session.startHost({"--scheme", "light"});
-    const auto window = session.waitForWindow(todos);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", morning), "morning"));
+    const auto shown = startShowingTodos(session, morning);
+    ASSERT_TRUE(shown);
 
     const int writer = ::open(session.snapshotPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     ASSERT_GE(writer, 0);
@@ -177,13 +184,13 @@ TEST(HostileSession, AReloadWaitsForTheWriterOfGlanceJsonToClose) {
     const Completion reload = session.runTool({"reload"});
     EXPECT_EQ(reload.status, ExitStatus::exited(0)) << reload.err;
     std::this_thread::sleep_for(1500ms);  // what a reload would take to show
-    EXPECT_TRUE(sameFace(session.renderedFace(todos, "light", morning), session.capture(*window)))
+    EXPECT_TRUE(sameFace(session.renderedFace(todos, "light", morning), session.capture(shown->window)))
         << "the host read glance.json while it was being written";
 
     const std::size_t rest = afternoon.size() - half;
     ASSERT_EQ(::write(writer, afternoon.data() + half, rest), static_cast<ssize_t>(rest));
     ::close(writer);
-    EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", afternoon), "afternoon"));
+    EXPECT_TRUE(session.showsEventually(shown->window, session.renderedFace(todos, "light", afternoon), "afternoon"));
 }
 
 /// The memory `process` holds of its own (Private_Dirty), in bytes.
@@ -221,12 +228,9 @@ TEST(HostileSession, MemoryTakenByABigSnapshotIsGivenBackOnceItIsReplaced) {
     // Beyond what the decoder keeps its parser's buffers for, so that all a load took is let go.
     constexpr std::size_t approvalSize = 1'500'000;
     const std::string big = withBigApprovals(tiny, approvalSize, 'a');
-    session.writeHostSettings({todos});
-    session.replaceSnapshot(tiny);
-    ChildProcess& host = session.startHost({"--verbose", "--scheme", "light"});
-    const auto window = session.waitForWindow(todos);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", tiny), "tiny"));
+    const auto shown = startShowingTodos(session, tiny, {"--verbose", "--scheme", "light"});
+    ASSERT_TRUE(shown);
+    ChildProcess& host = *shown->host;
     const std::size_t before = privateMemory(host.id());
 
     struct Step {
