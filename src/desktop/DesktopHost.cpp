@@ -15,7 +15,9 @@
 #include "desktop/FileWatch.hpp"
 #include "desktop/GalleryWindow.hpp"
 #include "desktop/HostBus.hpp"
+#include "desktop/OpenForWriting.hpp"
 #include "desktop/PlacementFile.hpp"
+#include "desktop/SessionLoss.hpp"
 #include "desktop/TimelineLoader.hpp"
 #include "desktop/VerboseLog.hpp"
 #include "desktop/WallClockAlarm.hpp"
@@ -29,6 +31,9 @@ namespace {
 
 // A widget whose first timeline takes longer than this shows the placeholder meanwhile.
 constexpr guint placeholderDelayMilliseconds = 100;
+
+// How often a reload waiting for the writer of glance.json looks whether it is done.
+constexpr guint writerPollMilliseconds = 100;
 
 constexpr const char* busInterfaceXml = R"(<node>
   <interface name='@'>
@@ -88,7 +93,8 @@ public:
         followSchemeSetting();
         arrange(settings_.placements);
         if (const std::optional<std::filesystem::path> container = containerLocation()) {
-            snapshotWatch_.emplace(*container / "glance.json", [this] { reloadAll(); });
+            snapshot_ = *container / "glance.json";
+            snapshotWatch_.emplace(*snapshot_, [this] { reloadAll(); });
         }
         settingsWatch_.emplace(config_, [this] { settingsFileChanged(); });
         registerOnBus();
@@ -97,6 +103,7 @@ public:
     ~DesktopHost() {
         if (placeholderTimer_) g_source_remove(placeholderTimer_);
         if (laterSource_) g_source_remove(laterSource_);
+        if (writerTimer_) g_source_remove(writerTimer_);
         if (busRegistration_) {
             g_dbus_connection_unregister_object(g_application_get_dbus_connection(G_APPLICATION(application_)),
                                                 busRegistration_);
@@ -108,17 +115,38 @@ public:
         if (gallery_) gallery_->reload();
     }
 
-    /// Reloads the widgets of `kind` (whole or suffix); false when no widget of the bundle has it.
-    bool reload(std::string_view kind) {
-        bool known = false;
+    /// Reloads every timeline as asked, now or, while glance.json is held open for writing, once
+    /// its writer is done: read now, half a snapshot would show as signed out.
+    void reloadAllWhenWritten() {
+        if (!snapshotBeingWritten()) {
+            reloadAll();
+        } else if (!writerTimer_) {
+            writerTimer_ = g_timeout_add(writerPollMilliseconds, &DesktopHost::pollWriter, this);
+        }
+    }
+
+    /// Reloads the widgets of `kind` (whole or suffix) as asked, as `reloadAllWhenWritten()` does;
+    /// false when no widget placed has it.
+    bool reloadWhenWritten(std::string_view kind) {
+        std::vector<PlacedWidget*> chosen;
         for (const auto& widget : widgets_) {
             const std::string& placed = widget->window.placement().widget->kind;
-            if (placed == kind || kindSuffix(placed) == kind) {
-                widget->timeline.reload();
-                known = true;
-            }
+            if (placed == kind || kindSuffix(placed) == kind) chosen.push_back(widget.get());
         }
-        return known;
+        if (chosen.empty()) return false;
+        // The writer's close reloads everything: the snapshot is one for every widget.
+        if (snapshotBeingWritten()) {
+            reloadAllWhenWritten();
+        } else {
+            for (PlacedWidget* widget : chosen) widget->timeline.reload();
+        }
+        return true;
+    }
+
+    /// Reads host.ini again and reloads every timeline, as a daemon does on SIGHUP.
+    void refresh() {
+        settingsFileChanged();
+        reloadAllWhenWritten();
     }
 
     void showGallery() {
@@ -327,6 +355,18 @@ private:
         return G_SOURCE_REMOVE;
     }
 
+    // Explicit reloads
+
+    bool snapshotBeingWritten() const { return snapshot_ && openForWriting(*snapshot_); }
+
+    static gboolean pollWriter(gpointer data) {
+        auto* self = static_cast<DesktopHost*>(data);
+        if (self->snapshotBeingWritten()) return G_SOURCE_CONTINUE;
+        self->writerTimer_ = 0;
+        self->reloadAll();
+        return G_SOURCE_REMOVE;
+    }
+
     // The session bus
 
     void registerOnBus() {
@@ -352,13 +392,13 @@ private:
             return;
         }
         if (name == "ReloadAllTimelines") {
-            self->reloadAll();
+            self->reloadAllWhenWritten();
             g_dbus_method_invocation_return_value(invocation, nullptr);
             return;
         }
         const gchar* kind = nullptr;
         g_variant_get(parameters, "(&s)", &kind);
-        if (self->reload(kind)) {
+        if (self->reloadWhenWritten(kind)) {
             g_dbus_method_invocation_return_value(invocation, nullptr);
         } else {
             g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
@@ -383,10 +423,13 @@ private:
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
     std::size_t nextWidgetId_ = 0;
     std::vector<std::function<void()>> pending_;
+    /// glance.json, where there is a container.
+    std::optional<std::filesystem::path> snapshot_;
     std::optional<FileWatch> snapshotWatch_;
     std::optional<FileWatch> settingsWatch_;
     guint placeholderTimer_ = 0;
     guint laterSource_ = 0;
+    guint writerTimer_ = 0;
     guint busRegistration_ = 0;
     // Last, so that it stops before anything it delivers to goes.
     TimelineLoader loader_;
@@ -400,10 +443,18 @@ struct RunState {
     const Clock* providerClock;
     std::ostream* err;
     std::unique_ptr<DesktopHost> host;
+    std::optional<SessionLoss> loss;
+    /// What the host ends with unless GLib says otherwise.
+    int status = 0;
 };
 
 gboolean quit(gpointer application) {
     g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean refresh(gpointer data) {
+    if (const auto& host = static_cast<RunState*>(data)->host) host->refresh();
     return G_SOURCE_CONTINUE;
 }
 
@@ -434,26 +485,36 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
     g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* app, gpointer data) {
                          auto* run = static_cast<RunState*>(data);
                          if (run->host) {
-                             run->host->reloadAll();
+                             run->host->reloadAllWhenWritten();
                              return;
                          }
                          g_application_hold(app);
                          run->host = std::make_unique<DesktopHost>(
                              GTK_APPLICATION(app), *run->widgets, run->config, run->settings, run->options->scheme,
                              run->options->verbose, *run->providerClock, *run->err);
+                         // Ended with a failure, so that a supervisor starts it again once the session is back.
+                         run->loss.emplace(app, *run->err, [app, run](const std::string& what) {
+                             *run->err << "kelda-widgets: " << what << std::endl;
+                             run->status = 1;
+                             g_application_quit(app);
+                         });
                      }),
                      &state);
     g_signal_connect(application, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
-                         static_cast<RunState*>(data)->host.reset();
+                         auto* run = static_cast<RunState*>(data);
+                         run->loss.reset();
+                         run->host.reset();
                      }),
                      &state);
     const guint interrupt = g_unix_signal_add(SIGINT, &quit, application);
     const guint terminate = g_unix_signal_add(SIGTERM, &quit, application);
+    const guint hangUp = g_unix_signal_add(SIGHUP, &refresh, &state);
     const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    g_source_remove(hangUp);
     g_object_unref(application);
-    return status;
+    return status != 0 ? status : state.status;
 }
 
 }  // namespace kelda

@@ -8,6 +8,9 @@ namespace kelda {
 
 namespace {
 
+/// How long a request waits for the host's answer: a host that is stopped or hangs never answers.
+constexpr int answerTimeoutMilliseconds = 5000;
+
 /// Calls `method` of the running host; `refused` leads the host's own answer when it says no.
 std::optional<std::string> callHost(const char* method, GVariant* parameters, const std::string& refused) {
     GError* error = nullptr;
@@ -20,8 +23,8 @@ std::optional<std::string> callHost(const char* method, GVariant* parameters, co
     }
     const std::string id = hostApplicationId();
     GVariant* reply = g_dbus_connection_call_sync(bus, id.c_str(), hostObjectPath().c_str(), id.c_str(), method,
-                                                  parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-                                                  &error);
+                                                  parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  answerTimeoutMilliseconds, nullptr, &error);
     g_object_unref(bus);
     if (reply) {
         g_variant_unref(reply);
@@ -29,8 +32,12 @@ std::optional<std::string> callHost(const char* method, GVariant* parameters, co
     }
     const bool absent = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    const bool silent = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
     g_dbus_error_strip_remote_error(error);
-    std::string why = absent ? "no widget host is running" : refused + ": " + std::string(error->message);
+    std::string why = absent   ? "no widget host is running"
+                      : silent ? "the widget host did not answer within " +
+                                     std::to_string(answerTimeoutMilliseconds / 1000) + " seconds"
+                               : refused + ": " + std::string(error->message);
     g_error_free(error);
     return why;
 }

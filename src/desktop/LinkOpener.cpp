@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "desktop/QuotedText.hpp"
 #include "render/GObjectPointer.hpp"
 
 namespace kelda {
@@ -13,7 +14,7 @@ namespace kelda {
 namespace {
 
 void complain(const std::string& url, const std::string& why) {
-    std::cerr << "kelda-widgets: cannot open " << url << ": " << why << "\n";
+    std::cerr << "kelda-widgets: cannot open " << quotedText(url) << ": " << why << "\n";
 }
 
 /// Each launched handler is watched until it ends, so that one that fails is reported, and reaped.
@@ -44,7 +45,7 @@ void openLink(const std::string& url) {
     const std::string schemeName = scheme;
     g_free(scheme);
     if (!handler) {
-        complain(url, "no application handles " + schemeName + ": links");
+        complain(url, "no application handles " + quotedText(schemeName) + ": links");
         return;
     }
     GList uris{const_cast<char*>(url.c_str()), nullptr, nullptr};

@@ -1,6 +1,7 @@
 #include "desktop/TimelineLoader.hpp"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <utility>
 
@@ -63,7 +64,12 @@ void TimelineLoader::work(std::stop_token stop) {
         std::map<std::size_t, std::uint64_t> waiting = std::exchange(pending_, {});
         std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
         lock.unlock();
-        released.clear();
+        if (!released.empty()) {
+            released.clear();
+            // A big snapshot's memory stays with the allocator once freed, in the middle of its
+            // heaps; give it back to the system, as the host runs for days.
+            ::malloc_trim(0);
+        }
         if (!waiting.empty()) {
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
