@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -27,6 +26,14 @@ const PlacedWidget numbersSmall{"numbers", "small", "top-left", 600, 300};
 
 /// Drags the To-dos window from where `todosMedium` places it 100 points to the right.
 void dragTodos(HostSession& session) { drag(session, todosMedium.x + 200, todosMedium.y + 150, 100, 0); }
+
+/// Starts the host on `session` with host.ini placing the To-dos widget, then `extra`, and waits for its window.
+ChildProcess& startShowingTodos(HostSession& session, std::string_view extra = {}) {
+    session.writeHostSettings({todosMedium}, extra);
+    ChildProcess& host = session.startHost({"--scheme", "light"});
+    EXPECT_TRUE(session.waitForWindow(todosMedium));
+    return host;
+}
 
 /// Whether the host shows `widget`'s window with its left edge at `x`, waiting for that.
 bool showsAt(HostSession& session, const PlacedWidget& widget, int x) {
@@ -48,10 +55,8 @@ std::vector<std::string> linesFrom(const ChildProcess& host, std::size_t from, s
 
 TEST(HostileSettings, AWriterHoldingHostIniOpenAcrossADragLosesNothing) {
     HostSession session;
-    session.writeHostSettings({todosMedium});
+    ChildProcess& host = startShowingTodos(session);
     const std::filesystem::path path = session.hostSettingsPath();
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    ASSERT_TRUE(session.waitForWindow(todosMedium));
 
     // The person writes the file anew, a group more; the drag comes while the pen is halfway.
     const std::string group = "[numbers-small]\nkind=numbers\nfamily=small\nanchor=top-left\nx=600\ny=300\n";
@@ -78,31 +83,26 @@ TEST(HostileSettings, AWriterHoldingHostIniOpenAcrossADragLosesNothing) {
 
 TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
     HostSession session;
-    session.writeHostSettings({todosMedium});
+    ChildProcess& host = startShowingTodos(session, "# edits 0\n");
     const std::filesystem::path path = session.hostSettingsPath();
-    writeText(path, "# edits 0\n" + readText(path));
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    ASSERT_TRUE(session.waitForWindow(todosMedium));
 
     // Each edit reads the count, adds one and renames the file over host.ini: an edit lost to a
     // save by the host shows as a count short of the edits made.
     constexpr int edits = 1000;
-    std::atomic<bool> editing = true;
     std::thread editor([&] {
         const std::filesystem::path aside = path.parent_path() / ".host.ini.edit";
         for (int edit = 0; edit < edits; ++edit) {
             std::string text = readText(path);
-            const std::size_t end = text.find('\n');
-            if (text.rfind("# edits ", 0) != 0 || end == std::string::npos) break;
-            const int count = std::stoi(text.substr(8, end - 8));
-            text.replace(0, end, "# edits " + std::to_string(count + 1));
+            const std::size_t count = text.rfind("# edits ");
+            if (count == std::string::npos) break;
+            text.replace(count, std::string::npos,
+                         "# edits " + std::to_string(std::stoi(text.substr(count + 8)) + 1) + "\n");
             writeText(aside, text);
             std::filesystem::rename(aside, path);
             std::this_thread::sleep_for(10ms);
         }
-        editing = false;
     });
-    for (int round = 0; round < 40 && editing; ++round) {
+    for (int round = 0; round < 40; ++round) {
         const auto window = session.waitForWindow(todosMedium, 1s);
         if (!window) continue;
         const int step = round % 2 == 0 ? 60 : -60;
@@ -110,7 +110,8 @@ TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
     }
     editor.join();
 
-    EXPECT_EQ(readText(path).substr(0, readText(path).find('\n')), "# edits " + std::to_string(edits));
+    const std::string text = readText(path);
+    EXPECT_EQ(text.substr(text.rfind("# edits ")), "# edits " + std::to_string(edits) + "\n") << text;
     EXPECT_TRUE(host.running());
     EXPECT_EQ(linesFrom(host, 0), std::vector<std::string>{});
 }
@@ -229,10 +230,8 @@ TEST(HostileSettings, AHostIniThatMustNotBeReplacedIsLeftAsItIsWithOneLine) {
 
 TEST(HostileSettings, AFifoRenamedOverHostIniIsRefusedInOneLineAndTheHostStillEndsAtOnce) {
     HostSession session;
-    session.writeHostSettings({todosMedium});
+    ChildProcess& host = startShowingTodos(session);
     const std::filesystem::path path = session.hostSettingsPath();
-    ChildProcess& host = session.startHost({"--scheme", "light"});
-    ASSERT_TRUE(session.waitForWindow(todosMedium));
 
     const std::filesystem::path fifo = path.parent_path() / ".host.ini.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
