@@ -99,14 +99,15 @@ TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
                          "# edits " + std::to_string(std::stoi(text.substr(count + 8)) + 1) + "\n");
             writeText(aside, text);
             std::filesystem::rename(aside, path);
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(2ms);
         }
     });
     for (int round = 0; round < 40; ++round) {
         const auto window = session.waitForWindow(todosMedium, 1s);
         if (!window) continue;
+        // Back and forth, each drag picked up away from where the last let go, which xdotool waits on.
         const int step = round % 2 == 0 ? 60 : -60;
-        drag(session, window->geometry.x + 200, window->geometry.y + 150, step, 0);
+        drag(session, window->geometry.x + 200, window->geometry.y + 130 + round % 2 * 20, step, 0);
     }
     editor.join();
 
