@@ -239,6 +239,18 @@ TEST(RewrittenHostSettings, WritesEveryGroupThatTheFileLacks) {
     EXPECT_TRUE(readBack(folder, rewritten) == after) << rewritten;
 }
 
+TEST(ReadHostSettings, RefusesWhatIsNotARegularFileAtOnceNamingIt) {
+    const testing::TemporaryDirectory folder;
+    const std::filesystem::path fifo = folder.path() / "host.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {fifo, std::filesystem::path("/dev/zero"), folder.path()}) {
+        SCOPED_TRACE(path.string());
+        const auto read = readHostSettings(path, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettingsError>(read));
+        EXPECT_EQ(std::get<HostSettingsError>(read).message, path.string() + ": not a regular file");
+    }
+}
+
 TEST(ReappliedPlacements, MakesTheHostsChangeOnTopOfTheFileAndLetsThePersonsEditsStand) {
     const Placement numbers = placed("numbers", "numbers", WidgetFamily::systemSmall, Anchor::topLeft, 36, 40);
     const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
