@@ -233,23 +233,23 @@ HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets
 }
 
 std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view text,
-                                                                const std::filesystem::path& file,
+                                                                const std::filesystem::path& path,
                                                                 const std::vector<GlanceConfiguration>& widgets) {
-    const auto fault = [&](std::string_view what) { return HostSettingsError{file.string() + ": " + std::string(what)}; };
+    const auto fault = [&](std::string_view what) { return HostSettingsError{path.string() + ": " + std::string(what)}; };
 
-    const KeyFile keys(g_key_file_new(), g_key_file_free);
+    const KeyFile file(g_key_file_new(), g_key_file_free);
     GError* error = nullptr;
-    if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
+    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
         const std::string what = error->message;
         g_error_free(error);
         return fault(what);
     }
-    if (!isText(keys.get())) return fault("not UTF-8 text");
+    if (!isText(file.get())) return fault("not UTF-8 text");
 
     HostSettings settings;
-    const GlibTexts groups(g_key_file_get_groups(keys.get(), nullptr), g_strfreev);
+    const GlibTexts groups(g_key_file_get_groups(file.get(), nullptr), g_strfreev);
     for (gchar** name = groups.get(); *name != nullptr; ++name) {
-        const GroupReader group(keys.get(), *name);
+        const GroupReader group(file.get(), *name);
         if (std::strcmp(*name, hostGroup) == 0) {
             const auto scheme = group.spelled("scheme", schemeSpellings);
             if (const auto* problem = std::get_if<std::string>(&scheme)) return fault(*problem);

@@ -60,9 +60,9 @@ HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets
 constexpr std::size_t hostSettingsLimit = 1024 * 1024;
 
 /// What host.ini holding `text` says; a file that places no widget gives the default placement.
-/// Faults name `file`. The placements point into `widgets`.
+/// Faults name `path`. The placements point into `widgets`.
 std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view text,
-                                                                const std::filesystem::path& file,
+                                                                const std::filesystem::path& path,
                                                                 const std::vector<GlanceConfiguration>& widgets);
 
 /// Reads host.ini at `path`; a missing file, or one that places no widget, gives the default placement.

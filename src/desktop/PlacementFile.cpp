@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <ranges>
 #include <utility>
+#include <variant>
 
 #include "desktop/OpenForWriting.hpp"
 #include "desktop/QuotedText.hpp"
@@ -214,13 +216,15 @@ std::filesystem::path linkedFile(std::filesystem::path path) {
     return path;
 }
 
-/// `text` written to a new file beside `target`, with `mode` when given; its path, or what went wrong.
+/// `text` written to a new file beside `target`, with the permissions of the file it is to replace
+/// when there is one; its path, or what went wrong.
 std::variant<std::filesystem::path, std::string> writtenAside(const std::filesystem::path& target,
-                                                              std::string_view text, std::optional<mode_t> mode) {
+                                                              std::string_view text,
+                                                              const std::optional<struct stat>& replaced) {
     std::string aside = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int descriptor = g_mkstemp_full(aside.data(), O_RDWR | O_CLOEXEC, 0666);
     if (descriptor < 0) return std::string(g_strerror(errno));
-    bool written = !mode || ::fchmod(descriptor, *mode) == 0;
+    bool written = !replaced || ::fchmod(descriptor, replaced->st_mode & 07777) == 0;
     for (std::size_t at = 0; written && at < text.size();) {
         const ssize_t length = ::write(descriptor, text.data() + at, text.size() - at);
         written = length > 0 || (length < 0 && errno == EINTR);
@@ -328,7 +332,8 @@ std::vector<Placement> reappliedPlacements(const std::vector<Placement>& current
         placements.push_back(std::move(merged));
     }
     for (const Placement& placement : after) {
-        if (!findGroup(before, placement.group) && !findGroup(current, placement.group)) placements.push_back(placement);
+        const bool added = !findGroup(before, placement.group) && !findGroup(current, placement.group);
+        if (added) placements.push_back(placement);
     }
     return placements;
 }
@@ -369,7 +374,7 @@ std::variant<HostSettings, HostSettingsBusy, HostSettingsError> saveHostSettings
         auto saved = parseHostSettings(rewritten, path, widgets);
         if (const auto* error = std::get_if<HostSettingsError>(&saved)) return fault(error->message);
 
-        const auto written = writtenAside(target, rewritten, status ? std::optional(status->st_mode & 07777) : std::nullopt);
+        const auto written = writtenAside(target, rewritten, status);
         if (const auto* error = std::get_if<std::string>(&written)) return fault(*error);
         const Replacement replaced = swappedIn(std::get<std::filesystem::path>(written), target, status);
         if (replaced == Replacement::done) return std::get<HostSettings>(std::move(saved));
