@@ -240,6 +240,8 @@ TEST(HostileSettings, AFifoRenamedOverHostIniIsRefusedInOneLineAndTheHostStillEn
     const auto line = host.errors().waitFor([](const std::string&) { return true; }, 0, 10s);
     ASSERT_TRUE(line) << "nothing said that host.ini is no file to read";
     EXPECT_NE(line->find("kelda-widgets: " + path.string() + ": "), std::string::npos) << *line;
+    const Completion reload = session.runTool({"reload"}, 10s);
+    EXPECT_EQ(reload.status, ExitStatus::exited(0)) << "the host did not answer: " << reload.err;
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.stop(SIGTERM, 5s), ExitStatus::exited(0));
