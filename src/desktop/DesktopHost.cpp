@@ -277,17 +277,15 @@ private:
     void settingsFileChanged() {
         // A writer still at it is heard from again once it closes the file.
         if (openForWriting(config_)) return;
+        auto read = readHostSettings(config_, *bundle_);
+        const auto* fault = std::get_if<HostSettingsError>(&read);
+        if (fault) *err_ << "kelda-widgets: " << fault->message << std::endl;
         // A change waiting to be saved goes on top of the file as it is now, which it then follows.
         if (unsavedFrom_) {
             save();
-            return;
+        } else if (!fault) {
+            follow(std::get<HostSettings>(std::move(read)));
         }
-        auto read = readHostSettings(config_, *bundle_);
-        if (const auto* fault = std::get_if<HostSettingsError>(&read)) {
-            *err_ << "kelda-widgets: " << fault->message << std::endl;
-            return;
-        }
-        follow(std::get<HostSettings>(std::move(read)));
     }
 
     /// Brings the desktop and the scheme to `settings`.
