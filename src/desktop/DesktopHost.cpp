@@ -31,6 +31,8 @@ namespace {
 
 // A widget whose first timeline takes longer than this shows the placeholder meanwhile.
 constexpr guint placeholderDelayMilliseconds = 100;
+// How often a change waiting for host.ini to be closed by its writer tries again.
+constexpr guint saveRetryMilliseconds = 200;
 
 // How often a reload waiting for the writer of glance.json looks whether it is done.
 constexpr guint writerPollMilliseconds = 100;
@@ -104,6 +106,7 @@ public:
         if (placeholderTimer_) g_source_remove(placeholderTimer_);
         if (laterSource_) g_source_remove(laterSource_);
         if (writerTimer_) g_source_remove(writerTimer_);
+        if (saveTimer_) g_source_remove(saveTimer_);
         if (busRegistration_) {
             g_dbus_connection_unregister_object(g_application_get_dbus_connection(G_APPLICATION(application_)),
                                                 busRegistration_);
@@ -213,10 +216,33 @@ private:
     void change(std::vector<Placement> after) {
         if (after == settings_.placements) return;
         arrange(after);
-        if (const std::optional<std::string> fault = saveHostSettings(config_, settings_.placements, after)) {
-            *err_ << "kelda-widgets: " << *fault << std::endl;
-        }
+        if (!unsavedFrom_) unsavedFrom_ = settings_.placements;
         settings_.placements = std::move(after);
+        save();
+    }
+
+    /// Saves the change from `unsavedFrom_` to the desktop on top of host.ini as it is now, and shows
+    /// what the file then says. While someone holds the file open for writing, the change waits.
+    void save() {
+        if (!unsavedFrom_) return;
+        auto saved = saveHostSettings(config_, *unsavedFrom_, settings_.placements, *bundle_);
+        if (std::holds_alternative<HostSettingsBusy>(saved)) {
+            if (!saveTimer_) saveTimer_ = g_timeout_add(saveRetryMilliseconds, &DesktopHost::retrySave, this);
+            return;
+        }
+        unsavedFrom_.reset();
+        if (const auto* fault = std::get_if<HostSettingsError>(&saved)) {
+            *err_ << "kelda-widgets: " << fault->message << std::endl;
+            return;
+        }
+        follow(std::get<HostSettings>(std::move(saved)));
+    }
+
+    static gboolean retrySave(gpointer data) {
+        auto* self = static_cast<DesktopHost*>(data);
+        self->saveTimer_ = 0;
+        self->save();
+        return G_SOURCE_REMOVE;
     }
 
     PlacedWidget* findWidget(std::size_t id) const {
@@ -276,12 +302,21 @@ private:
 
     /// Follows host.ini as changed by hand; the host's own writes come back here too, and change nothing.
     void settingsFileChanged() {
+        // A writer still at it is heard from again once it closes the file.
+        if (openForWriting(config_)) return;
         auto read = readHostSettings(config_, *bundle_);
-        if (const auto* fault = std::get_if<HostSettingsError>(&read)) {
-            *err_ << "kelda-widgets: " << fault->message << std::endl;
-            return;
+        const auto* fault = std::get_if<HostSettingsError>(&read);
+        if (fault) *err_ << "kelda-widgets: " << fault->message << std::endl;
+        // A change waiting to be saved goes on top of the file as it is now, which it then follows.
+        if (unsavedFrom_) {
+            save();
+        } else if (!fault) {
+            follow(std::get<HostSettings>(std::move(read)));
         }
-        HostSettings& settings = std::get<HostSettings>(read);
+    }
+
+    /// Brings the desktop and the scheme to `settings`.
+    void follow(HostSettings settings) {
         if (settings == settings_) return;
         arrange(settings.placements);
         const bool schemeChanged = settings.scheme != settings_.scheme;
@@ -409,8 +444,10 @@ private:
     GtkApplication* application_;
     const std::vector<GlanceConfiguration>* bundle_;
     std::filesystem::path config_;
-    /// What host.ini says, as last read or written.
+    /// What host.ini says, as last read or written, with the change not yet saved.
     HostSettings settings_;
+    /// The placements before the change not yet saved, while there is one.
+    std::optional<std::vector<Placement>> unsavedFrom_;
     std::optional<SchemeSetting> schemeOverride_;
     VerboseLog log_;
     std::ostream* err_;
@@ -430,6 +467,7 @@ private:
     guint placeholderTimer_ = 0;
     guint laterSource_ = 0;
     guint writerTimer_ = 0;
+    guint saveTimer_ = 0;
     guint busRegistration_ = 0;
     // Last, so that it stops before anything it delivers to goes.
     TimelineLoader loader_;

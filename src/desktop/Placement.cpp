@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/RegularFile.hpp"
 #include "render/WidgetTile.hpp"
 
 // host.ini, one group per placed widget (any name but `host`), in the order they are drawn:
@@ -231,17 +232,16 @@ HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets
     return settings;
 }
 
-std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
-                                                               const std::vector<GlanceConfiguration>& widgets) {
+std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view text,
+                                                                const std::filesystem::path& path,
+                                                                const std::vector<GlanceConfiguration>& widgets) {
     const auto fault = [&](std::string_view what) { return HostSettingsError{path.string() + ": " + std::string(what)}; };
 
     const KeyFile file(g_key_file_new(), g_key_file_free);
     GError* error = nullptr;
-    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, &error)) {
-        const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
         const std::string what = error->message;
         g_error_free(error);
-        if (missing) return defaultHostSettings(widgets);
         return fault(what);
     }
     if (!isText(file.get())) return fault("not UTF-8 text");
@@ -263,6 +263,16 @@ std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesy
     // A file that only sets the scheme keeps the widgets where they stand by default, not off the desktop.
     if (settings.placements.empty()) settings.placements = defaultHostSettings(widgets).placements;
     return settings;
+}
+
+std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
+                                                               const std::vector<GlanceConfiguration>& widgets) {
+    auto read = readRegularFile(path, hostSettingsLimit);
+    if (const auto* unread = std::get_if<UnreadFile>(&read)) {
+        if (unread->missing) return defaultHostSettings(widgets);
+        return HostSettingsError{path.string() + ": " + unread->message};
+    }
+    return parseHostSettings(std::get<RegularFile>(read).text, path, widgets);
 }
 
 std::string_view anchorName(Anchor anchor) {

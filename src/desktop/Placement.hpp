@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,8 +56,18 @@ std::filesystem::path defaultHostSettingsPath();
 /// All five widgets, none overlapping, within a 1366 × 768 screen.
 HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets);
 
+/// The most of host.ini that is read: far more than any desktop places.
+constexpr std::size_t hostSettingsLimit = 1024 * 1024;
+
+/// What host.ini holding `text` says; a file that places no widget gives the default placement.
+/// Faults name `path`. The placements point into `widgets`.
+std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view text,
+                                                                const std::filesystem::path& path,
+                                                                const std::vector<GlanceConfiguration>& widgets);
+
 /// Reads host.ini at `path`; a missing file, or one that places no widget, gives the default placement.
-/// The placements point into `widgets`. Never writes the file.
+/// What is not a regular file is refused at once, without waiting on it. The placements point into
+/// `widgets`. Never writes the file.
 std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
                                                                const std::vector<GlanceConfiguration>& widgets);
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 
+#include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -25,16 +26,6 @@ constexpr int tallScreenHeight = 1800;
 
 const PlacedWidget todosMedium{"todos", "medium", "top-left", 36, 40};
 
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& path, std::string_view text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 /// Puts `text` in place as host.ini the way most editors save: written aside, renamed over.
 void replaceHostSettings(const HostSession& session, std::string_view text) {
     const auto aside = session.hostSettingsPath().parent_path() / ".host.ini.new";
@@ -42,30 +33,7 @@ void replaceHostSettings(const HostSession& session, std::string_view text) {
     std::filesystem::rename(aside, session.hostSettingsPath());
 }
 
-/// Runs xdotool on the session's display; each argument list is one xdotool command chain.
-void xdotool(HostSession& session, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"/usr/bin/xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const char* path = std::getenv("PATH");
-    const Completion done = runToCompletion(
-        {command, {{"DISPLAY", session.display().name()}, {"PATH", path ? path : "/usr/bin:/bin"}}}, 20s);
-    ASSERT_EQ(done.status, ExitStatus::exited(0)) << "xdotool: " << done.err;
-}
-
 std::string pixel(int value) { return std::to_string(value); }
-
-/// Presses the primary button at (x, y) of the screen, drags by (dx, dy) in steps and lets go.
-void drag(HostSession& session, int x, int y, int dx, int dy) {
-    std::vector<std::string> arguments = {"mousemove", "--sync", pixel(x), pixel(y), "mousedown", "1"};
-    for (int step = 1; step <= 4; ++step) {
-        for (const auto& argument : {std::string("mousemove"), std::string("--sync"), pixel(x + dx * step / 4),
-                                     pixel(y + dy * step / 4)}) {
-            arguments.push_back(argument);
-        }
-    }
-    arguments.insert(arguments.end(), {"mouseup", "1"});
-    xdotool(session, arguments);
-}
 
 /// The host's window with `role`, once it is mapped.
 std::optional<WindowInfo> waitForRole(HostSession& session, const std::string& role,
@@ -89,16 +57,6 @@ bool waitUntilGone(HostSession& session, const std::string& role, std::chrono::m
         std::this_thread::sleep_for(20ms);
     }
     return false;
-}
-
-/// Waits up to `timeout` until `condition` holds, checking every 20 ms.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 /// Where the top-left corner of `needle` shows in `haystack`: every pixel that is opaque in the

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -238,6 +239,50 @@ TEST(RewrittenHostSettings, WritesEveryGroupThatTheFileLacks) {
     EXPECT_TRUE(readBack(folder, rewritten) == after) << rewritten;
 }
 
+TEST(ReadHostSettings, RefusesWhatIsNotARegularFileAtOnceNamingIt) {
+    const testing::TemporaryDirectory folder;
+    const std::filesystem::path fifo = folder.path() / "host.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {fifo, std::filesystem::path("/dev/zero"), folder.path()}) {
+        SCOPED_TRACE(path.string());
+        const auto read = readHostSettings(path, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettingsError>(read));
+        EXPECT_EQ(std::get<HostSettingsError>(read).message, path.string() + ": not a regular file");
+    }
+}
+
+TEST(ReappliedPlacements, MakesTheHostsChangeOnTopOfTheFileAndLetsThePersonsEditsStand) {
+    const Placement numbers = placed("numbers", "numbers", WidgetFamily::systemSmall, Anchor::topLeft, 36, 40);
+    const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
+    const Placement ask = placed("ask", "ask", WidgetFamily::systemSmall, Anchor::bottomLeft, 16, 16);
+    const auto with = [](Placement placement, auto member, auto value) {
+        placement.*member = value;
+        return placement;
+    };
+    const struct {
+        const char* what;
+        std::vector<Placement> file;
+        std::vector<Placement> after;
+        std::vector<Placement> expected;
+    } cases[] = {
+        {"the file as the host read it", {numbers, todos}, {with(numbers, &Placement::x, 136.0), todos},
+         {with(numbers, &Placement::x, 136.0), todos}},
+        {"another key of the group moved, changed by hand",
+         {with(numbers, &Placement::anchor, Anchor::topRight), todos},
+         {with(numbers, &Placement::x, 136.0), todos},
+         {with(with(numbers, &Placement::anchor, Anchor::topRight), &Placement::x, 136.0), todos}},
+        {"the group moved, removed by hand", {todos}, {with(numbers, &Placement::x, 136.0), todos}, {todos}},
+        {"a group added by hand, another by the host", {numbers, todos, ask},
+         {numbers, todos, with(ask, &Placement::group, std::string("ask 2"))},
+         {numbers, todos, ask, with(ask, &Placement::group, std::string("ask 2"))}},
+        {"the group removed, changed by hand", {with(numbers, &Placement::y, 80.0), todos}, {todos}, {todos}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(reappliedPlacements(c.file, {numbers, todos}, c.after) == c.expected);
+    }
+}
+
 TEST(SaveHostSettings, ReplacesTheFileWholeKeepingItsModeAndALinkToIt) {
     const testing::TemporaryDirectory folder;
     const std::filesystem::path kept = folder.path() / "dotfiles" / "host.ini";
@@ -252,7 +297,9 @@ TEST(SaveHostSettings, ReplacesTheFileWholeKeepingItsModeAndALinkToIt) {
     const Placement todos = placed("my todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
     Placement moved = numbers;
     moved.x = 136;
-    EXPECT_EQ(saveHostSettings(link, {numbers, todos}, {moved, todos}), std::nullopt);
+    const auto saved = saveHostSettings(link, {numbers, todos}, {moved, todos}, bundle());
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(saved));
+    EXPECT_TRUE(std::get<HostSettings>(saved).placements == (std::vector<Placement>{moved, todos}));
 
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readText(kept), rewrittenHostSettings(keptByHand, {numbers, todos}, {moved, todos}));
@@ -265,22 +312,116 @@ TEST(SaveHostSettings, ReplacesTheFileWholeKeepingItsModeAndALinkToIt) {
     EXPECT_EQ(left, std::vector<std::string>{"host.ini"}) << "a temporary file was left behind";
 }
 
+TEST(SaveHostSettings, RereadsTheFileAndKeepsAHandEditTheHostHasNotFollowed) {
+    const testing::TemporaryDirectory folder;
+    const std::filesystem::path path = folder.path() / "host.ini";
+    const Placement numbers = placed("numbers", "numbers", WidgetFamily::systemSmall, Anchor::topLeft, 36, 40);
+    const Placement todos = placed("my todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 300, 40);
+    // Since the host read it, the numbers went to the top-right corner and an ask widget came.
+    const std::string edited =
+        "[numbers]\nkind=numbers\nfamily=small\nanchor=top-right\nx=36\ny=40\n\n"
+        "[my todos]\nkind=todos\nfamily=medium\nx=300\ny=40\n\n[ask]\nkind=ask\n";
+    writeText(path, edited);
+    Placement moved = todos;
+    moved.y = 240;
+
+    const auto saved = saveHostSettings(path, {numbers, todos}, {numbers, moved}, bundle());
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(saved));
+    EXPECT_EQ(readText(path),
+              "[numbers]\nkind=numbers\nfamily=small\nanchor=top-right\nx=36\ny=40\n\n"
+              "[my todos]\nkind=todos\nfamily=medium\nx=300\ny=240\n\n[ask]\nkind=ask\n");
+    EXPECT_TRUE(std::get<HostSettings>(saved).placements == readBack(folder, readText(path)));
+}
+
+TEST(SaveHostSettings, LeavesAloneWhatItMustNotReplaceAndSaysWhyInOneLine) {
+    const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 36, 40);
+    Placement moved = todos;
+    moved.x = 136;
+    const std::string written = "[todos]\nkind=todos\nfamily=medium\nx=36\ny=40\n";
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"a fault", [&](const auto& path) { writeText(path, written + "[clock]\nkind=clock\n"); },
+         "the file has a fault; fix it to save again"},
+        {"read-only",
+         [&](const auto& path) {
+             writeText(path, written);
+             ::chmod(path.c_str(), 0444);
+         },
+         "it is read-only"},
+        {"a hard link",
+         [&](const auto& path) {
+             writeText(path, written);
+             std::filesystem::create_hard_link(path, path.string() + ".kept");
+         },
+         "it has other names (hard links)"},
+        {"a FIFO", [](const auto& path) { ::mkfifo(path.c_str(), 0600); }, "not a regular file"},
+        {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TemporaryDirectory folder;
+        const std::filesystem::path path = folder.path() / "host.ini";
+        c.make(path);
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+
+        const auto saved = saveHostSettings(path, {todos}, {moved}, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettingsError>(saved));
+        const std::string& message = std::get<HostSettingsError>(saved).message;
+        EXPECT_THAT(message, StartsWith("could not save " + path.string() + ": "));
+        EXPECT_THAT(message, HasSubstr(c.reason));
+        EXPECT_THAT(message, Not(HasSubstr("\n")));
+        struct stat after {};
+        ::stat(path.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()),
+                  c.reason == std::string_view("it has other names (hard links)") ? 2 : 1);
+    }
+}
+
+TEST(SaveHostSettings, WaitsWhileSomeoneHoldsTheFileOpenForWriting) {
+    const testing::TemporaryDirectory folder;
+    const std::filesystem::path path = folder.path() / "host.ini";
+    const std::string written = "[todos]\nkind=todos\nfamily=medium\nx=36\ny=40\n";
+    writeText(path, written);
+    const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 36, 40);
+    Placement moved = todos;
+    moved.x = 136;
+    {
+        std::ofstream writer(path, std::ios::binary | std::ios::app);
+        EXPECT_TRUE(std::holds_alternative<HostSettingsBusy>(saveHostSettings(path, {todos}, {moved}, bundle())));
+        EXPECT_EQ(readText(path), written);
+        writer << "# still writing\n";
+    }
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(saveHostSettings(path, {todos}, {moved}, bundle())));
+    EXPECT_EQ(readText(path), "[todos]\nkind=todos\nfamily=medium\nx=136\ny=40\n# still writing\n");
+}
+
 TEST(SaveHostSettings, CreatesTheFolderAndSaysInOneLineWhenItCannotSave) {
     const testing::TemporaryDirectory folder;
-    const Placement todos = placed("todos", "todos", WidgetFamily::systemMedium, Anchor::topRight, 16, 16);
+    // Without a file the desktop shows the default placement; the first change writes all of it.
+    const std::vector<Placement> before = defaultHostSettings(bundle()).placements;
+    std::vector<Placement> after = before;
+    after.front().y += 8;
 
     const std::filesystem::path fresh = folder.path() / "config" / "kelda-widgets" / "host.ini";
-    EXPECT_EQ(saveHostSettings(fresh, {}, {todos}), std::nullopt);
-    EXPECT_EQ(readText(fresh), "[todos]\nkind=todos\nfamily=medium\nanchor=top-right\nx=16\ny=16\n");
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(saveHostSettings(fresh, before, after, bundle())));
+    EXPECT_EQ(readText(fresh), rewrittenHostSettings("", before, after));
 
     // A folder in the way that is a file stops even the superuser, who may write anywhere else.
     const std::filesystem::path blocker = folder.path() / "not-a-folder";
     writeText(blocker, "left alone\n");
     const std::filesystem::path blocked = blocker / "host.ini";
-    const std::optional<std::string> fault = saveHostSettings(blocked, {}, {todos});
-    ASSERT_TRUE(fault);
-    EXPECT_THAT(*fault, StartsWith("could not save " + blocked.string() + ": "));
-    EXPECT_THAT(*fault, Not(HasSubstr("\n")));
+    const auto saved = saveHostSettings(blocked, before, after, bundle());
+    ASSERT_TRUE(std::holds_alternative<HostSettingsError>(saved));
+    const std::string& fault = std::get<HostSettingsError>(saved).message;
+    EXPECT_THAT(fault, StartsWith("could not save " + blocked.string() + ": "));
+    EXPECT_THAT(fault, Not(HasSubstr("\n")));
     EXPECT_EQ(readText(blocker), "left alone\n");
 }
 
