@@ -9,6 +9,7 @@ std::span<const FuzzTarget> fuzzTargets() {
         FuzzTarget{"snapshot-decoder", fuzzSnapshotDecoder},
         FuzzTarget{"style-text", fuzzStyleText},
         FuzzTarget{"face-layout", fuzzFaceLayout},
+        FuzzTarget{"host-settings", fuzzHostSettings},
     };
     return targets;
 }

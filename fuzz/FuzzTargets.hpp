@@ -24,6 +24,10 @@ void fuzzStyleText(std::string_view input);
 /// built from the entry the provider would make and laid out on its tile with the real fonts.
 void fuzzFaceLayout(std::string_view input);
 
+/// The input as host.ini: read as the desktop host reads it, then each change the desktop makes
+/// (a drag, a resize, a removal, an addition) written into it by the line editor and read back.
+void fuzzHostSettings(std::string_view input);
+
 /// Every target, in the order the fuzz script runs them.
 std::span<const FuzzTarget> fuzzTargets();
 

@@ -3,7 +3,7 @@
 # target in turn (or only TARGET) for SECONDS on a scratch copy of its seeds and kept regressions,
 # and prints each run's total and per-second executions.
 #
-#   fuzz/run.sh [TARGET] [SECONDS]     TARGET: snapshot-decoder, style-text or face-layout (default: all)
+#   fuzz/run.sh [TARGET] [SECONDS]     TARGET: snapshot-decoder, style-text, face-layout or host-settings (default: all)
 #
 # BUILD_DIR (default: build-fuzz) and JOBS (default: 2) may be set. A finding is kept as
 # BUILD_DIR/fuzz-work/TARGET/findings/crash-… (or timeout-…, leak-…) and the script exits 1.
@@ -57,6 +57,7 @@ for target in "${targets[@]}"; do
            -artifact_prefix="$work/findings/")
   case "$target" in
     snapshot-decoder | face-layout) options+=(-dict="$root/fuzz/snapshot.dict") ;;
+    host-settings) options+=(-dict="$root/fuzz/host-settings.dict") ;;
   esac
 
   echo "fuzzing $target for $seconds s (log: $work/log)"

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <ranges>
 #include <utility>
 #include <variant>
 
@@ -94,11 +93,12 @@ const Placement* findGroup(const std::vector<Placement>& placements, const std::
 class SettingsText {
 public:
     explicit SettingsText(std::string_view text) {
-        for (const auto part : std::views::split(text, '\n')) {
-            lines_.push_back(classify(std::string(part.begin(), part.end())));
-        }
         // The newline that ends the last line opens no line of its own.
-        if (!lines_.empty() && lines_.back().text.empty()) lines_.pop_back();
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            lines_.push_back(classify(std::string(text.substr(start, end - start))));
+            start = end + 1;
+        }
     }
 
     std::string text() const {
@@ -124,8 +124,8 @@ public:
 
     void remove(const std::string& group, const std::string& key) {
         const std::vector<std::size_t> found = keyLines(group, key);
-        for (const std::size_t index : std::views::reverse(found)) {
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+        for (auto index = found.rbegin(); index != found.rend(); ++index) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*index));
         }
     }
 
@@ -133,7 +133,9 @@ public:
     /// above the header, which speak of it unless they open the file; a blank line that only
     /// separated it goes too.
     void removeGroup(const std::string& group) {
-        for (const std::size_t header : std::views::reverse(headers(group))) {
+        const std::vector<std::size_t> found = headers(group);
+        for (auto part = found.rbegin(); part != found.rend(); ++part) {
+            const std::size_t header = *part;
             std::size_t start = header;
             while (start > 0 && lines_[start - 1].kind == Line::Kind::comment && !lines_[start - 1].blank()) --start;
             if (start == 0) start = header;
