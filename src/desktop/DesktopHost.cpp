@@ -43,10 +43,10 @@ constexpr const char* busInterfaceXml = R"(<node>
 struct PlacedWidget {
     PlacedWidget(std::size_t widgetId, GtkApplication* application, const Placement& placed,
                  const TileRenderer& renderer, const VerboseLog& log, const Clock& providerClock,
-                 WidgetTimeline::Request request, WidgetRequests requests)
+                 AlarmClock& alarmClock, WidgetTimeline::Request request, WidgetRequests requests)
         : id(widgetId),
           window(application, placed, renderer, log, std::move(requests)),
-          alarm([this] { timeline.wake(); }),
+          alarm(alarmClock, [this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
                    [this](std::shared_ptr<const GlanceEntry> entry) {
                        window.show(std::move(entry), EntryRole::timeline);
@@ -54,7 +54,7 @@ struct PlacedWidget {
 
     std::size_t id;
     WidgetWindow window;
-    TimerAlarm alarm;
+    AlarmClock::Alarm alarm;
     WidgetTimeline timeline;
 };
 
@@ -170,7 +170,7 @@ private:
             .removable = [this] { return widgets_.size() > 1; },
             .editWidgets = [this] { showGallery(); }};
         auto widget = std::make_unique<PlacedWidget>(
-            id, application_, placement, renderer_, log_, *providerClock_,
+            id, application_, placement, renderer_, log_, *providerClock_, alarmClock_,
             [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
         widget->window.setScheme(scheme());
         widget->window.setArranging(gallery_ && gallery_->isOpen());
@@ -380,6 +380,7 @@ private:
     std::optional<Appearance> appearance_;
     ColorScheme fixedScheme_ = ColorScheme::light;
     std::optional<GalleryWindow> gallery_;
+    AlarmClock alarmClock_;
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
     std::size_t nextWidgetId_ = 0;
     std::vector<std::function<void()>> pending_;
