@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/Appearance.hpp"
@@ -139,18 +141,21 @@ public:
 private:
     // The desktop and host.ini
 
-    /// Brings the desktop to `placements`, in their order: a widget placed as before keeps its
-    /// window and timeline and moves if need be; the others come and go.
+    /// Brings the desktop to `placements`, in their order, as many as it holds: a widget placed as
+    /// before keeps its window and timeline and moves if need be; the others come and go.
     void arrange(const std::vector<Placement>& placements) {
+        const std::optional<std::string> leftOff = leftOffDesktop(placements);
+        if (leftOff && leftOff != leftOff_) *err_ << "kelda-widgets: " << config_.string() << ": " << *leftOff << std::endl;
+        leftOff_ = leftOff;
+        // The widgets on the desktop by group, which names one placement.
+        std::unordered_map<std::string, std::unique_ptr<PlacedWidget>*> shown;
+        for (std::unique_ptr<PlacedWidget>& widget : widgets_) shown.emplace(widget->window.placement().group, &widget);
         std::vector<std::unique_ptr<PlacedWidget>> arranged;
-        for (const Placement& placement : placements) {
-            const auto kept = std::ranges::find_if(widgets_, [&](const std::unique_ptr<PlacedWidget>& widget) {
-                if (!widget) return false;
-                const Placement& shown = widget->window.placement();
-                return shown.group == placement.group && shown.widget == placement.widget &&
-                       shown.family == placement.family;
-            });
-            if (kept == widgets_.end()) {
+        for (const Placement& placement : std::span(placements).first(std::min(placements.size(), placedWidgetsAtMost))) {
+            const auto found = shown.find(placement.group);
+            std::unique_ptr<PlacedWidget>* kept = found == shown.end() ? nullptr : found->second;
+            if (!kept || !*kept || (*kept)->window.placement().widget != placement.widget ||
+                (*kept)->window.placement().family != placement.family) {
                 arranged.push_back(place(placement));
                 continue;
             }
@@ -382,6 +387,8 @@ private:
     std::optional<GalleryWindow> gallery_;
     AlarmClock alarmClock_;
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
+    /// Why the desktop leaves some of host.ini's widgets off, as last said.
+    std::optional<std::string> leftOff_;
     std::size_t nextWidgetId_ = 0;
     std::vector<std::function<void()>> pending_;
     std::optional<FileWatch> snapshotWatch_;
