@@ -34,6 +34,10 @@ bool crowds(const Rect& tile, const Rect& other) {
 
 }  // namespace
 
+std::span<const Placement> placedOnDesktop(const std::vector<Placement>& placements) {
+    return std::span(placements).first(std::min(placements.size(), placedWidgetsAtMost));
+}
+
 std::optional<std::string> leftOffDesktop(const std::vector<Placement>& placements) {
     if (placements.size() <= placedWidgetsAtMost) return std::nullopt;
     const std::size_t after = placements.size() - placedWidgetsAtMost - 1;

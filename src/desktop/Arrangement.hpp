@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr double arrangementGrid = 8;
 /// so this fills two; each costs a window and a drawn tile of about a megabyte, and past what
 /// anyone can see, more would only make the start and every reload slower.
 constexpr std::size_t placedWidgetsAtMost = 100;
+
+/// The placements the desktop shows: the first `placedWidgetsAtMost` of them.
+std::span<const Placement> placedOnDesktop(const std::vector<Placement>& placements);
 
 /// Why the desktop leaves some of `placements` off, as a message naming the first group left off;
 /// nothing when it places them all.

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "desktop/Appearance.hpp"
@@ -151,7 +152,7 @@ private:
         std::unordered_map<std::string, std::unique_ptr<PlacedWidget>*> shown;
         for (std::unique_ptr<PlacedWidget>& widget : widgets_) shown.emplace(widget->window.placement().group, &widget);
         std::vector<std::unique_ptr<PlacedWidget>> arranged;
-        for (const Placement& placement : std::span(placements).first(std::min(placements.size(), placedWidgetsAtMost))) {
+        for (const Placement& placement : placedOnDesktop(placements)) {
             const auto found = shown.find(placement.group);
             std::unique_ptr<PlacedWidget>* kept = found == shown.end() ? nullptr : found->second;
             if (!kept || !*kept || (*kept)->window.placement().widget != placement.widget ||
@@ -223,7 +224,7 @@ private:
         if (!monitor) monitor = placementMonitor(display, Placement{});
         if (!monitor) return;
         std::vector<Rect> taken;
-        for (const Placement& placed : settings_.placements) {
+        for (const Placement& placed : placedOnDesktop(settings_.placements)) {
             taken.push_back(tileFrame(placed, monitorArea(placementMonitor(display, placed))));
         }
         const Placement wanted{.group = freeGroupName(widget),
@@ -241,13 +242,11 @@ private:
 
     /// The kind's suffix, or the first of "todos 2", "todos 3", … that no group has.
     std::string freeGroupName(const GlanceConfiguration& widget) const {
+        std::unordered_set<std::string_view> taken;
+        for (const Placement& placement : settings_.placements) taken.insert(placement.group);
         const std::string suffix = kindSuffix(widget.kind);
         std::string name = suffix;
-        for (int number = 2; std::ranges::find(settings_.placements, name, &Placement::group) !=
-                             settings_.placements.end();
-             ++number) {
-            name = suffix + " " + std::to_string(number);
-        }
+        for (int number = 2; taken.contains(name); ++number) name = suffix + " " + std::to_string(number);
         return name;
     }
 
