@@ -146,7 +146,9 @@ private:
     /// before keeps its window and timeline and moves if need be; the others come and go.
     void arrange(const std::vector<Placement>& placements) {
         const std::optional<std::string> leftOff = leftOffDesktop(placements);
-        if (leftOff && leftOff != leftOff_) *err_ << "kelda-widgets: " << config_.string() << ": " << *leftOff << std::endl;
+        if (leftOff && leftOff != leftOff_) {
+            *err_ << "kelda-widgets: " << config_.string() << ": " << *leftOff << std::endl;
+        }
         leftOff_ = leftOff;
         // The widgets on the desktop by group, which names one placement.
         std::unordered_map<std::string, std::unique_ptr<PlacedWidget>*> shown;

@@ -102,7 +102,8 @@ TEST(LeftOffDesktop, NamesTheFirstGroupPastTheMostTheHostPlaces) {
     const Case cases[] = {
         {placedWidgetsAtMost, std::nullopt},
         {placedWidgetsAtMost + 1, "[g100]: left off the desktop, which holds 100 widgets at most"},
-        {placedWidgetsAtMost + 2, "[g100] and the 1 group after it: left off the desktop, which holds 100 widgets at most"},
+        {placedWidgetsAtMost + 2,
+         "[g100] and the 1 group after it: left off the desktop, which holds 100 widgets at most"},
         {10'000, "[g100] and the 9899 groups after it: left off the desktop, which holds 100 widgets at most"},
     };
     for (const Case& each : cases) {
