@@ -40,6 +40,18 @@ std::optional<std::string> capLine(const ChildProcess& host, const std::string& 
         [&](const std::string& line) { return line.find("[" + group + "]") != std::string::npos; }, 0, timeout);
 }
 
+/// Whether the host, started with --verbose, has drawn `count` frames, waiting up to `timeout`.
+bool drawsFrames(const ChildProcess& host, std::size_t count, std::chrono::milliseconds timeout = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::ranges::count_if(host.errors().lines(), [](const std::string& line) {
+               return line.find(" frame ") != std::string::npos;
+           }) < static_cast<std::ptrdiff_t>(count)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 std::size_t openDescriptors(pid_t process) {
     const auto folder = std::filesystem::path("/proc") / std::to_string(process) / "fd";
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -54,6 +66,7 @@ TEST(HostileScale, TenThousandGroupsPlaceTheFirstOnesAndTheHostStillEndsAtOnce) 
     ASSERT_TRUE(line) << "no line names the first group over the cap:\n" << host.errors().text().substr(0, 2000);
     EXPECT_TRUE(line->starts_with("kelda-widgets: ")) << *line;
     EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
+    EXPECT_TRUE(drawsFrames(host, placedAtMost));
     ASSERT_TRUE(host.running());
 
     const auto signalled = std::chrono::steady_clock::now();
