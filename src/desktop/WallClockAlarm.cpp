@@ -66,14 +66,13 @@ void AlarmClock::unset(Alarm& alarm) {
 }
 
 void AlarmClock::arm() {
-    const std::optional<std::int64_t> earliest =
-        settings_.empty() ? std::nullopt : std::optional(settings_.begin()->first.first);
+    // With no setting left the timer has gone off already, or goes off once for nothing.
+    if (settings_.empty()) return;
+    const std::int64_t earliest = settings_.begin()->first.first;
     if (earliest == armedAt_) return;
     itimerspec when{};
-    if (earliest) {
-        when.it_value.tv_sec = static_cast<time_t>(*earliest / nanosecondsPerSecond);
-        when.it_value.tv_nsec = static_cast<long>(*earliest % nanosecondsPerSecond);
-    }
+    when.it_value.tv_sec = static_cast<time_t>(earliest / nanosecondsPerSecond);
+    when.it_value.tv_nsec = static_cast<long>(earliest % nanosecondsPerSecond);
     ::timerfd_settime(descriptor_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
     armedAt_ = earliest;
 }

@@ -59,7 +59,7 @@ public:
 private:
     void set(Alarm& alarm, Date date);
     void unset(Alarm& alarm);
-    /// Sets the timer to the earliest setting, or stops it when none is left.
+    /// Sets the timer to the earliest setting, unless it is set there already.
     void arm();
     /// Sets off every alarm whose time has come, or every one when the clock was set.
     void goOff(bool clockWasSet);
