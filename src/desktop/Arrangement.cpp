@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/QuotedText.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {
@@ -32,6 +33,19 @@ bool crowds(const Rect& tile, const Rect& other) {
 }
 
 }  // namespace
+
+std::span<const Placement> placedOnDesktop(const std::vector<Placement>& placements) {
+    return std::span(placements).first(std::min(placements.size(), placedWidgetsAtMost));
+}
+
+std::optional<std::string> leftOffDesktop(const std::vector<Placement>& placements) {
+    if (placements.size() <= placedWidgetsAtMost) return std::nullopt;
+    const std::size_t after = placements.size() - placedWidgetsAtMost - 1;
+    const std::string others =
+        after == 0 ? "" : " and the " + std::to_string(after) + (after == 1 ? " group" : " groups") + " after it";
+    return "[" + quotedText(placements[placedWidgetsAtMost].group) + "]" + others +
+           ": left off the desktop, which holds " + std::to_string(placedWidgetsAtMost) + " widgets at most";
+}
 
 Rect tileFrame(const Placement& placement, const Rect& monitor) {
     const Size tile = widgetTile(placement.family).size;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "desktop/Placement.hpp"
@@ -12,6 +15,18 @@ namespace kelda {
 constexpr double arrangementMargin = 16;
 /// The grid a dragged widget's distances from its anchored edges snap to.
 constexpr double arrangementGrid = 8;
+
+/// The most widgets the host places. A 1920 × 1080 screen holds 50 small tiles with their margins,
+/// so this fills two; each costs a window and a drawn tile of about a megabyte, and past what
+/// anyone can see, more would only make the start and every reload slower.
+constexpr std::size_t placedWidgetsAtMost = 100;
+
+/// The placements the desktop shows: the first `placedWidgetsAtMost` of them.
+std::span<const Placement> placedOnDesktop(const std::vector<Placement>& placements);
+
+/// Why the desktop leaves some of `placements` off, as a message naming the first group left off;
+/// nothing when it places them all.
+std::optional<std::string> leftOffDesktop(const std::vector<Placement>& placements);
 
 /// Where `placement`'s tile stands on the desktop when its monitor's area is `monitor`.
 Rect tileFrame(const Placement& placement, const Rect& monitor);

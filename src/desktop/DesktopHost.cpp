@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "desktop/Appearance.hpp"
@@ -50,10 +53,10 @@ constexpr const char* busInterfaceXml = R"(<node>
 struct PlacedWidget {
     PlacedWidget(std::size_t widgetId, GtkApplication* application, const Placement& placed,
                  const TileRenderer& renderer, const VerboseLog& log, const Clock& providerClock,
-                 WidgetTimeline::Request request, WidgetRequests requests)
+                 AlarmClock& alarmClock, WidgetTimeline::Request request, WidgetRequests requests)
         : id(widgetId),
           window(application, placed, renderer, log, std::move(requests)),
-          alarm([this] { timeline.wake(); }),
+          alarm(alarmClock, [this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
                    [this](std::shared_ptr<const GlanceEntry> entry) {
                        window.show(std::move(entry), EntryRole::timeline);
@@ -61,7 +64,7 @@ struct PlacedWidget {
 
     std::size_t id;
     WidgetWindow window;
-    TimerAlarm alarm;
+    AlarmClock::Alarm alarm;
     WidgetTimeline timeline;
 };
 
@@ -170,18 +173,23 @@ public:
 private:
     // The desktop and host.ini
 
-    /// Brings the desktop to `placements`, in their order: a widget placed as before keeps its
-    /// window and timeline and moves if need be; the others come and go.
+    /// Brings the desktop to `placements`, in their order, as many as it holds: a widget placed as
+    /// before keeps its window and timeline and moves if need be; the others come and go.
     void arrange(const std::vector<Placement>& placements) {
+        const std::optional<std::string> leftOff = leftOffDesktop(placements);
+        if (leftOff && leftOff != leftOff_) {
+            *err_ << "kelda-widgets: " << config_.string() << ": " << *leftOff << std::endl;
+        }
+        leftOff_ = leftOff;
+        // The widgets on the desktop by group, which names one placement.
+        std::unordered_map<std::string, std::unique_ptr<PlacedWidget>*> shown;
+        for (std::unique_ptr<PlacedWidget>& widget : widgets_) shown.emplace(widget->window.placement().group, &widget);
         std::vector<std::unique_ptr<PlacedWidget>> arranged;
-        for (const Placement& placement : placements) {
-            const auto kept = std::ranges::find_if(widgets_, [&](const std::unique_ptr<PlacedWidget>& widget) {
-                if (!widget) return false;
-                const Placement& shown = widget->window.placement();
-                return shown.group == placement.group && shown.widget == placement.widget &&
-                       shown.family == placement.family;
-            });
-            if (kept == widgets_.end()) {
+        for (const Placement& placement : placedOnDesktop(placements)) {
+            const auto found = shown.find(placement.group);
+            std::unique_ptr<PlacedWidget>* kept = found == shown.end() ? nullptr : found->second;
+            if (!kept || !*kept || (*kept)->window.placement().widget != placement.widget ||
+                (*kept)->window.placement().family != placement.family) {
                 arranged.push_back(place(placement));
                 continue;
             }
@@ -201,7 +209,7 @@ private:
             .removable = [this] { return widgets_.size() > 1; },
             .editWidgets = [this] { showGallery(); }};
         auto widget = std::make_unique<PlacedWidget>(
-            id, application_, placement, renderer_, log_, *providerClock_,
+            id, application_, placement, renderer_, log_, *providerClock_, alarmClock_,
             [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
         widget->window.setScheme(scheme());
         widget->window.setArranging(gallery_ && gallery_->isOpen());
@@ -272,7 +280,7 @@ private:
         if (!monitor) monitor = placementMonitor(display, Placement{});
         if (!monitor) return;
         std::vector<Rect> taken;
-        for (const Placement& placed : settings_.placements) {
+        for (const Placement& placed : placedOnDesktop(settings_.placements)) {
             taken.push_back(tileFrame(placed, monitorArea(placementMonitor(display, placed))));
         }
         const Placement wanted{.group = freeGroupName(widget),
@@ -290,13 +298,11 @@ private:
 
     /// The kind's suffix, or the first of "todos 2", "todos 3", … that no group has.
     std::string freeGroupName(const GlanceConfiguration& widget) const {
+        std::unordered_set<std::string_view> taken;
+        for (const Placement& placement : settings_.placements) taken.insert(placement.group);
         const std::string suffix = kindSuffix(widget.kind);
         std::string name = suffix;
-        for (int number = 2; std::ranges::find(settings_.placements, name, &Placement::group) !=
-                             settings_.placements.end();
-             ++number) {
-            name = suffix + " " + std::to_string(number);
-        }
+        for (int number = 2; taken.contains(name); ++number) name = suffix + " " + std::to_string(number);
         return name;
     }
 
@@ -457,7 +463,10 @@ private:
     std::optional<Appearance> appearance_;
     ColorScheme fixedScheme_ = ColorScheme::light;
     std::optional<GalleryWindow> gallery_;
+    AlarmClock alarmClock_;
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
+    /// Why the desktop leaves some of host.ini's widgets off, as last said.
+    std::optional<std::string> leftOff_;
     std::size_t nextWidgetId_ = 0;
     std::vector<std::function<void()>> pending_;
     /// glance.json, where there is a container.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/QuotedText.hpp"
 #include "desktop/RegularFile.hpp"
 #include "render/WidgetTile.hpp"
 
@@ -18,7 +19,7 @@
 //   kind     required: a kind suffix such as `todos`, or the whole kind
 //   family   `small` or `medium`; the first family the widget offers when absent
 //   anchor   `top-left`, `top-right`, `bottom-left` or `bottom-right`; top-left when absent
-//   x, y     points from the anchored edges, 0 or more; 0 when absent
+//   x, y     points from the anchored edges, 0 to 32767; 0 when absent
 //   monitor  the monitor's index from 0; the primary monitor when absent
 // and an optional `[host]` group with `scheme=auto|light|dark` (auto when absent).
 // Keys we do not know are left alone, so that a file written by a later version still reads.
@@ -36,6 +37,9 @@ constexpr const char* hostGroup = "host";
 // The smallest screen still common on laptops, kept clear of its edges and between tiles.
 constexpr Size defaultScreen{1366, 768};
 constexpr double defaultSpacing = 16;
+// The farthest a widget stands from its edges: X11 places windows at 16-bit coordinates, and no
+// screen reaches further.
+constexpr int farthestPoints = 32767;
 
 /// A value as people type it in host.ini.
 template <class Value>
@@ -115,7 +119,12 @@ public:
     }
 
     std::string fault(const char* key, std::string_view what) const {
-        return "[" + std::string(group_) + "] " + key + ": " + std::string(what);
+        return "[" + quotedText(group_) + "] " + key + ": " + std::string(what);
+    }
+
+    /// A fault in the value of `key`, which the message quotes.
+    std::string valueFault(const char* key, std::string_view expected, std::string_view written) const {
+        return fault(key, "expected " + std::string(expected) + ", not '" + quotedText(written) + "'");
     }
 
     template <class Value, std::size_t count>
@@ -124,7 +133,7 @@ public:
         const std::optional<std::string> written = text(key);
         if (!written) return std::nullopt;
         if (auto value = spelledValue(spellings, *written)) return value;
-        return fault(key, "expected " + spellingNames(spellings) + ", not '" + *written + "'");
+        return valueFault(key, spellingNames(spellings), *written);
     }
 
     /// Points from an edge: 0 when the key is absent.
@@ -135,8 +144,10 @@ public:
         const double value = g_key_file_get_double(file_, group_, key, &error);
         const bool number = error == nullptr && std::isfinite(value);
         g_clear_error(&error);
-        if (!number) return fault(key, "expected a number of points, not '" + *written + "'");
-        if (value < 0) return fault(key, "expected 0 or more points, not '" + *written + "'");
+        if (!number) return valueFault(key, "a number of points", *written);
+        if (value < 0 || value > farthestPoints) {
+            return valueFault(key, "0 to " + std::to_string(farthestPoints) + " points", *written);
+        }
         return value;
     }
 
@@ -147,7 +158,7 @@ public:
         const int value = g_key_file_get_integer(file_, group_, key, &error);
         const bool integer = error == nullptr;
         g_clear_error(&error);
-        if (!integer || value < 0) return fault(key, "expected a monitor index of 0 or more, not '" + *written + "'");
+        if (!integer || value < 0) return valueFault(key, "a monitor index of 0 or more", *written);
         return value;
     }
 
@@ -161,7 +172,9 @@ std::variant<Placement, std::string> readPlacement(const GroupReader& group, con
     const std::optional<std::string> kind = group.text("kind");
     if (!kind) return group.fault("kind", "missing (try " + widgetNames(widgets) + ")");
     const GlanceConfiguration* widget = findWidget(widgets, *kind);
-    if (widget == nullptr) return group.fault("kind", "no widget '" + *kind + "' (try " + widgetNames(widgets) + ")");
+    if (widget == nullptr) {
+        return group.fault("kind", "no widget '" + quotedText(*kind) + "' (try " + widgetNames(widgets) + ")");
+    }
 
     const auto family = group.spelled("family", familySpellings);
     if (const auto* fault = std::get_if<std::string>(&family)) return *fault;
@@ -242,7 +255,7 @@ std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view
     if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
         const std::string what = error->message;
         g_error_free(error);
-        return fault(what);
+        return fault(quotedText(what));  // GLib's message quotes the line it could not read
     }
     if (!isText(file.get())) return fault("not UTF-8 text");
 

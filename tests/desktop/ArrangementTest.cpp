@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "render/WidgetTile.hpp"
@@ -90,6 +91,28 @@ TEST(FirstFreeSpot, GoesDownTheRightEdgeThenColumnByColumnKeepingTheMargin) {
                                frame.y >= other.y + other.height + 16 || other.y >= frame.y + frame.height + 16;
             EXPECT_TRUE(apart) << "closer than 16 points to a tile at " << other.x << ", " << other.y;
         }
+    }
+}
+
+TEST(LeftOffDesktop, NamesTheFirstGroupPastTheMostTheHostPlaces) {
+    struct Case {
+        std::size_t groups;
+        std::optional<std::string> said;
+    };
+    const Case cases[] = {
+        {placedWidgetsAtMost, std::nullopt},
+        {placedWidgetsAtMost + 1, "[g100]: left off the desktop, which holds 100 widgets at most"},
+        {placedWidgetsAtMost + 2,
+         "[g100] and the 1 group after it: left off the desktop, which holds 100 widgets at most"},
+        {10'000, "[g100] and the 9899 groups after it: left off the desktop, which holds 100 widgets at most"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.groups);
+        std::vector<Placement> placements;
+        for (std::size_t index = 0; index < each.groups; ++index) {
+            placements.push_back(Placement{.group = "g" + std::to_string(index)});
+        }
+        EXPECT_EQ(leftOffDesktop(placements), each.said);
     }
 }
 

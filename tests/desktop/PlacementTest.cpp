@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,8 +91,12 @@ TEST(HostSettingsFile, FixtureOutcomeFollowsItsName) {
         const auto result = readHostSettings(entry.path(), bundle());
         EXPECT_EQ(std::holds_alternative<HostSettings>(result), accept);
         if (!accept) {
-            EXPECT_THAT(messageOf(result), StartsWith(entry.path().string() + ": "));
-            EXPECT_THAT(messageOf(result), Not(HasSubstr("\n")));
+            const std::string message = messageOf(result);
+            EXPECT_THAT(message, StartsWith(entry.path().string() + ": "));
+            // One line that quotes at most 200 characters of the file, none of them a control character.
+            EXPECT_LT(message.size(), entry.path().string().size() + 400) << message;
+            EXPECT_TRUE(std::ranges::none_of(message, [](unsigned char byte) { return byte < 0x20 || byte == 0x7f; }))
+                << message;
         }
     }
 }
@@ -99,8 +104,8 @@ TEST(HostSettingsFile, FixtureOutcomeFollowsItsName) {
 TEST(HostSettingsFile, FaultNamesGroupKeyAndWhatIsWrong) {
     struct Case {
         std::string_view fixture;
-        std::string_view where;
-        std::string_view what;
+        std::string where;
+        std::string what;
     };
     const Case cases[] = {
         {"reject-unknown-kind.ini", "[clock] kind: ", "no widget 'clock' (try needs-ok, numbers, todos, next-up or ask)"},
@@ -111,7 +116,14 @@ TEST(HostSettingsFile, FaultNamesGroupKeyAndWhatIsWrong) {
          "expected top-left, top-right, bottom-left or bottom-right, not 'centre'"},
         {"reject-x-not-a-number.ini", "[todos] x: ", "expected a number of points, not 'ten'"},
         {"reject-x-infinite.ini", "[todos] x: ", "not 'inf'"},
-        {"reject-y-negative.ini", "[todos] y: ", "0 or more points, not '-4'"},
+        {"reject-y-negative.ini", "[todos] y: ", "expected 0 to 32767 points, not '-4'"},
+        {"reject-x-beyond-any-screen.ini", "[todos] x: ", "expected 0 to 32767 points, not '1e30'"},
+        {"reject-y-past-the-coordinate-range.ini", "[todos] y: ", "not '32768'"},
+        {"reject-monitor-beyond-an-integer.ini", "[todos] monitor: ", "not '99999999999'"},
+        {"reject-control-bytes-escaped.ini", "[todos] kind: ", R"(no widget 'to\x01\x1B[2Jdos')"},
+        {"reject-long-value-cut.ini", "[todos] kind: ", "no widget '" + std::string(200, 'A') + "…'"},
+        {"reject-long-group-cut.ini", "[" + std::string(200, 'G') + "…] kind: ", "no widget 'clock'"},
+        {"reject-control-bytes-in-a-line-escaped.ini", "", R"(\x01\x02\x1B[2JBBB)"},
         {"reject-y-with-unit.ini", "[todos] y: ", "not '12pt'"},
         {"reject-monitor-negative.ini", "[todos] monitor: ", "not '-1'"},
         {"reject-monitor-fraction.ini", "[todos] monitor: ", "not '1.5'"},

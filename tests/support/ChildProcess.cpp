@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ Pipe openPipe() {
 
 /// In the child between fork and exec, where only async-signal-safe calls are allowed.
 [[noreturn]] void becomeChild(pid_t parent, const Pipe& input, const Pipe& output, const Pipe& errors,
-                              const Pipe& failure, char* const* arguments, char* const* environment) {
+                              const Pipe& failure, char* const* arguments, char* const* environment,
+                              std::optional<unsigned long> openFileLimit) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // the parent died before the line above took effect
     ::setpgid(0, 0);
@@ -43,7 +45,8 @@ Pipe openPipe() {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(arguments[0], arguments, environment);
+    const rlimit limit{openFileLimit.value_or(0), openFileLimit.value_or(0)};
+    if (!openFileLimit || ::setrlimit(RLIMIT_NOFILE, &limit) == 0) ::execve(arguments[0], arguments, environment);
     const int error = errno;
     [[maybe_unused]] const ssize_t written = ::write(failure.writing, &error, sizeof error);
     ::_exit(127);
@@ -152,7 +155,8 @@ ChildProcess::ChildProcess(const Command& command) {
     const pid_t parent = ::getpid();
     id_ = ::fork();
     if (id_ < 0) throw systemError("fork");
-    if (id_ == 0) becomeChild(parent, input, output, errors, failure, arguments.data(), environment.data());
+    if (id_ == 0) becomeChild(parent, input, output, errors, failure, arguments.data(), environment.data(),
+                                 command.openFileLimit);
 
     ::close(input.reading);
     ::close(output.writing);

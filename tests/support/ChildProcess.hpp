@@ -23,6 +23,8 @@ namespace kelda::testing {
 struct Command {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
+    /// How many files it may hold open at once; the test's own limit when absent.
+    std::optional<unsigned long> openFileLimit;
 };
 
 /// How a process ended: with an exit code, or killed by a signal.

@@ -1,2 +1,164 @@
-// Placeholder until the cases land.
+// The host given more than a desktop holds: thousands of groups in host.ini, few file descriptors,
+// coordinates no screen has, and a host.ini that is no text at all.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "desktop/support/HostSession.hpp"
+
+namespace kelda {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+// As many widgets as the host places; the groups after them are left off the desktop.
+constexpr std::size_t placedAtMost = 100;
+
+/// host.ini with `count` small to-do widgets in groups named `prefix` and their index, spread over the screen.
+std::string manyGroups(std::size_t count, const std::string& prefix) {
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index) {
+        text += "[" + prefix + std::to_string(index) + "]\nkind=todos\nfamily=small\nx=" +
+                std::to_string(index % 6 * 190) + "\ny=" + std::to_string(index / 6 % 4 * 190) + "\n";
+    }
+    return text;
+}
+
+void writeHostIni(const HostSession& session, const std::string& text) {
+    std::filesystem::create_directories(session.hostSettingsPath().parent_path());
+    std::ofstream(session.hostSettingsPath(), std::ios::binary | std::ios::trunc) << text;
+}
+
+/// The host's line naming `group` as the first one over the cap, waited for up to `timeout`.
+std::optional<std::string> capLine(const ChildProcess& host, const std::string& group,
+                                   std::chrono::milliseconds timeout = 60s) {
+    return host.errors().waitFor(
+        [&](const std::string& line) { return line.find("[" + group + "]") != std::string::npos; }, 0, timeout);
+}
+
+/// Whether the host, started with --verbose, has drawn `count` frames, waiting up to `timeout`.
+bool drawsFrames(const ChildProcess& host, std::size_t count, std::chrono::milliseconds timeout = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::ranges::count_if(host.errors().lines(), [](const std::string& line) {
+               return line.find(" frame ") != std::string::npos;
+           }) < static_cast<std::ptrdiff_t>(count)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::size_t openDescriptors(pid_t process) {
+    const auto folder = std::filesystem::path("/proc") / std::to_string(process) / "fd";
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(HostileScale, TenThousandGroupsPlaceTheFirstOnesAndTheHostStillEndsAtOnce) {
+    HostSession session;
+    writeHostIni(session, manyGroups(10'000, "w"));
+    ChildProcess& host = session.startHost();
+
+    const std::optional<std::string> line = capLine(host, "w" + std::to_string(placedAtMost));
+    ASSERT_TRUE(line) << "no line names the first group over the cap:\n" << host.errors().text().substr(0, 2000);
+    EXPECT_TRUE(line->starts_with("kelda-widgets: ")) << *line;
+    EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
+    EXPECT_TRUE(drawsFrames(host, placedAtMost));
+    ASSERT_TRUE(host.running());
+
+    const auto signalled = std::chrono::steady_clock::now();
+    const ExitStatus status = host.stop(SIGTERM, 5s);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(status, ExitStatus::exited(0));
+    EXPECT_LT(took, 1s) << "SIGTERM took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
+}
+
+TEST(HostileScale, AThousandGroupsHoldFewFileDescriptors) {
+    HostSession session;
+    writeHostIni(session, manyGroups(1'000, "w"));
+    ChildProcess& host = session.startHost();
+
+    EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
+    ASSERT_TRUE(host.running()) << host.errors().text();
+    // The display, the buses, the file watches and the main loops' wake-ups; none per widget.
+    EXPECT_LT(openDescriptors(host.id()), 64u);
+}
+
+/// Groups at start and after host.ini is edited, under a limit of open files below one per group.
+struct FewFilesCase {
+    const char* name;
+    std::size_t atStart;
+    std::size_t edited;
+};
+
+void PrintTo(const FewFilesCase& each, std::ostream* out) { *out << each.name; }
+
+class HostileScaleFewFiles : public ::testing::TestWithParam<FewFilesCase> {};
+
+TEST_P(HostileScaleFewFiles, TheHostKeepsRunning) {
+    constexpr unsigned long openFileLimit = 256;
+    HostSession session;
+    writeHostIni(session, manyGroups(GetParam().atStart, "w"));
+    std::vector<std::string> command = {toolPath(), "--container", session.container().string(), "--now",
+                                        std::to_string(HostSession::now), "host"};
+    ChildProcess host(Command{command, session.environment(), openFileLimit});
+
+    const std::size_t shown = std::min(GetParam().atStart, placedAtMost);
+    EXPECT_EQ(session.waitForWindowCount(shown, 60s).size(), shown);
+    ASSERT_TRUE(host.running()) << host.errors().text();
+
+    writeHostIni(session, manyGroups(GetParam().edited, "v"));
+    ASSERT_TRUE(capLine(host, "v" + std::to_string(placedAtMost))) << host.errors().text();
+    EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
+    EXPECT_TRUE(host.running()) << host.errors().text();
+    EXPECT_EQ(host.stop(), ExitStatus::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileScaleFewFiles,
+                         ::testing::Values(FewFilesCase{"ThreeHundredAtStart", 300, 300},
+                                           FewFilesCase{"ThreeHundredByAnEdit", 3, 300}),
+                         [](const auto& each) { return std::string(each.param.name); });
+
+/// A host.ini the host refuses at start, and what its one line must name.
+struct RefusedCase {
+    const char* name;
+    std::string text;
+    const char* names;
+};
+
+void PrintTo(const RefusedCase& each, std::ostream* out) { *out << each.name; }
+
+class HostileScaleRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(HostileScaleRefused, InOneBoundedLine) {
+    HostSession session;
+    writeHostIni(session, GetParam().text);
+    const Completion done = session.runTool({"host"});
+
+    EXPECT_EQ(done.status, ExitStatus::exited(2));
+    ASSERT_EQ(done.errorLines.size(), 1u) << done.err.substr(0, 2000);
+    const std::string& line = done.errorLines.front();
+    EXPECT_TRUE(line.starts_with("kelda-widgets: " + session.hostSettingsPath().string() + ": ")) << line;
+    EXPECT_NE(line.find(GetParam().names), std::string::npos) << line;
+    // The path, the group, the key and what is wrong, around at most 200 quoted characters.
+    EXPECT_LT(line.size(), session.hostSettingsPath().string().size() + 400) << line;
+    EXPECT_TRUE(std::ranges::none_of(line, [](unsigned char byte) { return byte < 0x20 || byte == 0x7f; }))
+        << "control bytes in: " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileScaleRefused,
+    ::testing::Values(
+        RefusedCase{"XBeyondAnyScreen", "[todos]\nkind=todos\nx=1e30\n", "[todos] x"},
+        RefusedCase{"ControlBytesInALongValue",
+                    "[todos]\nkind=\x01\x1b[2J\x7f" + std::string(5000, 'A') + "\n", "[todos] kind"},
+        RefusedCase{"ControlBytesInALongLine", "[todos]\n\x01\x02\x1b[2J" + std::string(5000, 'B') + "\n",
+                    "contains line"}),
+    [](const auto& each) { return std::string(each.param.name); });
+
+}  // namespace
+}  // namespace kelda
