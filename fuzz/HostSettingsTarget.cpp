@@ -3,8 +3,8 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/Placement.hpp"
-#include "desktop/PlacementFile.hpp"
+#include "desktop/placement/Placement.hpp"
+#include "desktop/placement/PlacementFile.hpp"
 #include "fuzz/FuzzInvariant.hpp"
 #include "fuzz/FuzzTargets.hpp"
 #include "widgets/KELDAWidgets.hpp"

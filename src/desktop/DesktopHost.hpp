@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "desktop/Placement.hpp"
+#include "desktop/placement/Placement.hpp"
 #include "host/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 

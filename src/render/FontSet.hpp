@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/View.hpp"
-#include "render/GObjectPointer.hpp"
+#include "desktop/base/GlibHandles.hpp"
 #include "render/PinnedFonts.hpp"
 
 namespace kelda {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "render/FontSet.hpp"
-#include "render/GObjectPointer.hpp"
+#include "desktop/base/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/Arrangement.hpp"
+#include "desktop/placement/Arrangement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every way a person or a program changes a file is seen, through symbolic links and hard links
 // too, and a file still open for writing is not reported until it is closed.
-#include "desktop/FileWatch.hpp"
+#include "desktop/session/FileWatch.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

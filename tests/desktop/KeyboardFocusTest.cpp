@@ -1,5 +1,5 @@
 // The keyboard's way through a face's links, and the ring that shows where it is.
-#include "desktop/KeyboardFocus.hpp"
+#include "desktop/windows/KeyboardFocus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/PlacementFile.hpp"
+#include "desktop/placement/PlacementFile.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "desktop/Placement.hpp"
+#include "desktop/placement/Placement.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

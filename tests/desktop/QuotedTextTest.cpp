@@ -1,4 +1,4 @@
-#include "desktop/QuotedText.hpp"
+#include "desktop/base/QuotedText.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The desktop's alarms on the one wall-clock timer they share, run by a real GLib main loop.
-#include "desktop/WallClockAlarm.hpp"
+#include "desktop/scheduling/WallClockAlarm.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The scheduling of a placed widget, driven by a clock and an alarm the test moves by hand.
-#include "desktop/WidgetTimeline.hpp"
+#include "desktop/scheduling/WidgetTimeline.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/FontSet.hpp"
-#include "render/GObjectPointer.hpp"
+#include "desktop/base/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

@@ -1,0 +1,389 @@
+#include "desktop/placement/PlacementFile.hpp"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "desktop/base/OpenForWriting.hpp"
+#include "desktop/base/QuotedText.hpp"
+#include "desktop/base/RegularFile.hpp"
+
+// GKeyFile reads host.ini, but its writer is not used here: it keeps a comment that stands above a
+// group with the group before it, so that removing a group or adding a key moves or drops the
+// comments around it, and it puts a blank line between a comment and the group it heads. The file
+// is edited line by line instead, with lines told apart the way GKeyFile tells them apart.
+
+namespace kelda {
+
+namespace {
+
+// Tries at saving while host.ini keeps changing under the host, before it waits a while.
+constexpr int saveAttempts = 4;
+
+/// A line of host.ini, as GKeyFile reads it.
+struct Line {
+    enum class Kind { comment, group, key };
+
+    std::string text;
+    /// Comments include blank lines, and lines GKeyFile would refuse, which are left as they are.
+    Kind kind = Kind::comment;
+    /// The group's name on a group line, the key on a key line.
+    std::string name;
+
+    bool blank() const {
+        return std::ranges::all_of(text, [](char character) { return g_ascii_isspace(character); });
+    }
+};
+
+Line classify(std::string text) {
+    std::string_view content = text;
+    while (!content.empty() && g_ascii_isspace(content.front())) content.remove_prefix(1);
+    if (content.empty() || content.front() == '#') return Line{std::move(text)};
+    if (content.front() == '[') {
+        const std::size_t close = content.find(']');
+        if (close == std::string_view::npos) return Line{std::move(text)};
+        std::string name(content.substr(1, close - 1));
+        return Line{std::move(text), Line::Kind::group, std::move(name)};
+    }
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return Line{std::move(text)};
+    std::string_view key = content.substr(0, equals);
+    while (!key.empty() && g_ascii_isspace(key.back())) key.remove_suffix(1);
+    std::string name(key);
+    return Line{std::move(text), Line::Kind::key, std::move(name)};
+}
+
+/// A key of a placement's group and its value as written; no value where the key is left out.
+struct Entry {
+    const char* key;
+    std::optional<std::string> value;
+};
+
+std::string pointsText(double points) {
+    char buffer[G_ASCII_DTOSTR_BUF_SIZE];
+    return g_ascii_dtostr(buffer, sizeof buffer, points);
+}
+
+/// The keys that place `placement`, in the order a new group lists them.
+std::vector<Entry> entriesOf(const Placement& placement) {
+    return {{"kind", kindSuffix(placement.widget->kind)},
+            {"family", std::string(familyName(placement.family))},
+            {"anchor", std::string(anchorName(placement.anchor))},
+            {"x", pointsText(placement.x)},
+            {"y", pointsText(placement.y)},
+            {"monitor", placement.monitor ? std::optional(std::to_string(*placement.monitor)) : std::nullopt}};
+}
+
+const Placement* findGroup(const std::vector<Placement>& placements, const std::string& group) {
+    const auto found = std::ranges::find(placements, group, &Placement::group);
+    return found == placements.end() ? nullptr : &*found;
+}
+
+/// host.ini as lines, changed a group or a key at a time. A group written in several places is
+/// one group, as GKeyFile reads it, and where a key is written twice the last one counts.
+class SettingsText {
+public:
+    explicit SettingsText(std::string_view text) {
+        // The newline that ends the last line opens no line of its own.
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            lines_.push_back(classify(std::string(text.substr(start, end - start))));
+            start = end + 1;
+        }
+    }
+
+    std::string text() const {
+        std::string joined;
+        for (const Line& line : lines_) joined += line.text + "\n";
+        return joined;
+    }
+
+    bool hasGroup(const std::string& group) const { return !headers(group).empty(); }
+
+    void set(const std::string& group, const std::string& key, const std::string& value) {
+        const std::vector<std::size_t> found = keyLines(group, key);
+        std::string line = key + "=" + value;
+        if (!found.empty()) {
+            lines_[found.back()] = Line{std::move(line), Line::Kind::key, key};
+            return;
+        }
+        // After the group's last key: what follows it may well be the comment on the next group.
+        const std::size_t header = headers(group).back();
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKeyEnd(header)),
+                      Line{std::move(line), Line::Kind::key, key});
+    }
+
+    void remove(const std::string& group, const std::string& key) {
+        const std::vector<std::size_t> found = keyLines(group, key);
+        for (auto index = found.rbegin(); index != found.rend(); ++index) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*index));
+        }
+    }
+
+    /// Removes each part of `group` from its header to its last key, with the comment lines right
+    /// above the header, which speak of it unless they open the file; a blank line that only
+    /// separated it goes too.
+    void removeGroup(const std::string& group) {
+        const std::vector<std::size_t> found = headers(group);
+        for (auto part = found.rbegin(); part != found.rend(); ++part) {
+            const std::size_t header = *part;
+            std::size_t start = header;
+            while (start > 0 && lines_[start - 1].kind == Line::Kind::comment && !lines_[start - 1].blank()) --start;
+            if (start == 0) start = header;
+            erase(start, lastKeyEnd(header));
+            const bool blankBefore = start == 0 || lines_[start - 1].blank();
+            const bool blankAfter = start == lines_.size() || lines_[start].blank();
+            if (blankBefore && blankAfter) {
+                if (start < lines_.size()) {
+                    erase(start, start + 1);
+                } else if (start > 0) {
+                    erase(start - 1, start);
+                }
+            }
+        }
+    }
+
+    void addGroup(const std::string& group, const std::vector<Entry>& entries) {
+        if (!lines_.empty() && !lines_.back().blank()) lines_.push_back(Line{});
+        lines_.push_back(Line{"[" + group + "]", Line::Kind::group, group});
+        for (const Entry& entry : entries) {
+            if (!entry.value) continue;
+            lines_.push_back(Line{std::string(entry.key) + "=" + *entry.value, Line::Kind::key, entry.key});
+        }
+    }
+
+private:
+    std::vector<std::size_t> headers(const std::string& group) const {
+        std::vector<std::size_t> found;
+        for (std::size_t index = 0; index < lines_.size(); ++index) {
+            if (lines_[index].kind == Line::Kind::group && lines_[index].name == group) found.push_back(index);
+        }
+        return found;
+    }
+
+    /// Just after the last key of the part of a group that starts at `header`; just after the
+    /// header when it has none.
+    std::size_t lastKeyEnd(std::size_t header) const {
+        std::size_t end = header + 1;
+        for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+             ++index) {
+            if (lines_[index].kind == Line::Kind::key) end = index + 1;
+        }
+        return end;
+    }
+
+    std::vector<std::size_t> keyLines(const std::string& group, const std::string& key) const {
+        std::vector<std::size_t> found;
+        for (const std::size_t header : headers(group)) {
+            for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+                 ++index) {
+                if (lines_[index].kind == Line::Kind::key && lines_[index].name == key) found.push_back(index);
+            }
+        }
+        return found;
+    }
+
+    void erase(std::size_t from, std::size_t to) {
+        const auto begin = lines_.begin();
+        lines_.erase(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to));
+    }
+
+    std::vector<Line> lines_;
+};
+
+/// `message` on one line, as a file name or a system's message may hold a line break.
+std::string oneLine(std::string message) {
+    std::ranges::replace(message, '\n', ' ');
+    return message;
+}
+
+/// The file `path` names once its symbolic links are followed; `path` itself when it is none.
+std::filesystem::path linkedFile(std::filesystem::path path) {
+    std::error_code error;
+    // As many links as the system follows before it gives up on a loop.
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(path, error); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+/// `text` written to a new file beside `target`, with the permissions of the file it is to replace
+/// when there is one; its path, or what went wrong.
+std::variant<std::filesystem::path, std::string> writtenAside(const std::filesystem::path& target,
+                                                              std::string_view text,
+                                                              const std::optional<struct stat>& replaced) {
+    std::string aside = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int descriptor = g_mkstemp_full(aside.data(), O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor < 0) return std::string(g_strerror(errno));
+    bool written = !replaced || ::fchmod(descriptor, replaced->st_mode & 07777) == 0;
+    for (std::size_t at = 0; written && at < text.size();) {
+        const ssize_t length = ::write(descriptor, text.data() + at, text.size() - at);
+        written = length > 0 || (length < 0 && errno == EINTR);
+        if (length > 0) at += static_cast<std::size_t>(length);
+    }
+    written = written && ::fsync(descriptor) == 0;
+    const int error = errno;
+    ::close(descriptor);
+    if (written) return std::filesystem::path(aside);
+    ::unlink(aside.c_str());
+    return std::string(g_strerror(error));
+}
+
+enum class Replacement { done, changed, failed };
+
+/// Puts the file at `aside` in `target`'s place, if `target` is still the file `read` was when it was
+/// read (absent when there was none) and nobody holds it open for writing; `changed` otherwise, and
+/// `failed` with errno set. The files are swapped, so that what was swapped out can be checked and,
+/// if it is not what was read, swapped back: a file renamed over `target` just before is not lost.
+/// What is left at `aside` is removed, but for a file that could not be swapped back.
+Replacement swappedIn(const std::filesystem::path& aside, const std::filesystem::path& target,
+                      const std::optional<struct stat>& read) {
+    const auto discarded = [&](Replacement replacement) {
+        const int error = errno;
+        ::unlink(aside.c_str());
+        errno = error;
+        return replacement;
+    };
+    if (!read) {
+        if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return Replacement::done;
+        }
+        if (errno == EEXIST) return discarded(Replacement::changed);
+        // A file system that cannot refuse to replace: a file made meanwhile is replaced.
+        if (errno == EINVAL && ::rename(aside.c_str(), target.c_str()) == 0) return Replacement::done;
+        return discarded(Replacement::failed);
+    }
+    struct stat now {};
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::lstat(aside.c_str(), &now) == 0 && sameFile(*read, now) && !openForWriting(aside)) {
+            return discarded(Replacement::done);
+        }
+        if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+            return Replacement::failed;
+        }
+        return discarded(Replacement::changed);
+    }
+    if (errno != EINVAL) return discarded(Replacement::failed);
+    // A file system that cannot swap: checked just before the rename, which narrows the window.
+    if (::lstat(target.c_str(), &now) != 0 || !sameFile(*read, now) || openForWriting(target)) {
+        return discarded(Replacement::changed);
+    }
+    return ::rename(aside.c_str(), target.c_str()) == 0 ? Replacement::done : discarded(Replacement::failed);
+}
+
+}  // namespace
+
+std::string rewrittenHostSettings(std::string_view text, const std::vector<Placement>& before,
+                                  const std::vector<Placement>& after) {
+    SettingsText file(text);
+    for (const Placement& gone : before) {
+        if (!findGroup(after, gone.group)) file.removeGroup(gone.group);
+    }
+    for (const Placement& placement : after) {
+        const std::vector<Entry> entries = entriesOf(placement);
+        if (!file.hasGroup(placement.group)) {
+            file.addGroup(placement.group, entries);
+            continue;
+        }
+        const Placement* was = findGroup(before, placement.group);
+        const std::vector<Entry> written = was ? entriesOf(*was) : std::vector<Entry>{};
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const Entry& entry = entries[index];
+            // A key whose value stays is left as the user wrote it: `todos` stays `todos`, not the whole kind.
+            if (was && written[index].value == entry.value) continue;
+            if (entry.value) {
+                file.set(placement.group, entry.key, *entry.value);
+            } else {
+                file.remove(placement.group, entry.key);
+            }
+        }
+    }
+    return file.text();
+}
+
+std::vector<Placement> reappliedPlacements(const std::vector<Placement>& current, const std::vector<Placement>& before,
+                                           const std::vector<Placement>& after) {
+    std::vector<Placement> placements;
+    for (const Placement& placement : current) {
+        const Placement* was = findGroup(before, placement.group);
+        const Placement* now = findGroup(after, placement.group);
+        if (was && !now) continue;
+        Placement merged = placement;
+        if (was) {
+            const auto take = [&](auto member) {
+                if ((*was).*member != (*now).*member) merged.*member = (*now).*member;
+            };
+            take(&Placement::widget);
+            take(&Placement::family);
+            take(&Placement::anchor);
+            take(&Placement::x);
+            take(&Placement::y);
+            take(&Placement::monitor);
+        }
+        placements.push_back(std::move(merged));
+    }
+    for (const Placement& placement : after) {
+        const bool added = !findGroup(before, placement.group) && !findGroup(current, placement.group);
+        if (added) placements.push_back(placement);
+    }
+    return placements;
+}
+
+std::variant<HostSettings, HostSettingsBusy, HostSettingsError> saveHostSettings(
+    const std::filesystem::path& path, const std::vector<Placement>& before, const std::vector<Placement>& after,
+    const std::vector<GlanceConfiguration>& widgets) {
+    const auto fault = [&](std::string_view what) {
+        return HostSettingsError{oneLine("could not save " + quotedText(path.string()) + ": " + std::string(what))};
+    };
+    const std::filesystem::path target = linkedFile(path);
+    if (g_mkdir_with_parents(target.parent_path().c_str(), 0700) != 0) return fault(g_strerror(errno));
+
+    for (int attempt = 0; attempt < saveAttempts; ++attempt) {
+        if (openForWriting(target)) return HostSettingsBusy{};
+        auto read = readRegularFile(target, hostSettingsLimit);
+        std::optional<struct stat> status;
+        std::string text;
+        if (auto* file = std::get_if<RegularFile>(&read)) {
+            status = file->status;
+            text = std::move(file->text);
+        } else if (!std::get<UnreadFile>(read).missing) {
+            return fault(std::get<UnreadFile>(read).message);
+        }
+        if (status && status->st_nlink > 1) {
+            return fault("it has other names (hard links), which a new file in its place would leave behind");
+        }
+        if (status && (status->st_mode & 0222) == 0) return fault("it is read-only");
+
+        const auto current = parseHostSettings(text, path, widgets);
+        if (std::holds_alternative<HostSettingsError>(current)) {
+            return fault("the file has a fault; fix it to save again");
+        }
+        const std::vector<Placement>& placements = std::get<HostSettings>(current).placements;
+        const std::string rewritten =
+            rewrittenHostSettings(text, placements, reappliedPlacements(placements, before, after));
+        if (status && rewritten == text) return std::get<HostSettings>(current);
+        auto saved = parseHostSettings(rewritten, path, widgets);
+        if (const auto* error = std::get_if<HostSettingsError>(&saved)) return fault(error->message);
+
+        const auto written = writtenAside(target, rewritten, status);
+        if (const auto* error = std::get_if<std::string>(&written)) return fault(*error);
+        const Replacement replaced = swappedIn(std::get<std::filesystem::path>(written), target, status);
+        if (replaced == Replacement::done) return std::get<HostSettings>(std::move(saved));
+        if (replaced == Replacement::failed) return fault(g_strerror(errno));
+    }
+    // Changed under us at every try: the next try comes later.
+    return HostSettingsBusy{};
+}
+
+}  // namespace kelda

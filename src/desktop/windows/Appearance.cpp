@@ -1,0 +1,104 @@
+#include "desktop/windows/Appearance.hpp"
+
+#include <string_view>
+
+namespace kelda {
+
+namespace {
+
+constexpr const char* portalName = "org.freedesktop.portal.Desktop";
+constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
+constexpr const char* appearanceNamespace = "org.freedesktop.appearance";
+constexpr const char* colorSchemeKey = "color-scheme";
+// A portal that is started on demand at login may take a moment; the windows wait for no longer.
+constexpr int portalTimeoutMilliseconds = 2000;
+
+/// The portal's colour-scheme setting, or nothing when no portal answers. Older portals have only
+/// `Read`, which wraps the value in one more variant.
+GVariant* readPortalColorScheme(GDBusConnection* bus) {
+    for (const char* method : {"ReadOne", "Read"}) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(bus, portalName, portalPath, settingsInterface, method,
+                                                      g_variant_new("(ss)", appearanceNamespace, colorSchemeKey),
+                                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+                                                      portalTimeoutMilliseconds, nullptr, &error);
+        if (reply) {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            g_variant_unref(reply);
+            while (g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+                GVariant* inner = g_variant_get_variant(value);
+                g_variant_unref(value);
+                value = inner;
+            }
+            return value;
+        }
+        const bool unknownMethod = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
+        g_error_free(error);
+        if (!unknownMethod) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ColorScheme schemeFromPortal(GVariant* value) {
+    return value && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(value) == 1
+               ? ColorScheme::dark
+               : ColorScheme::light;
+}
+
+Appearance::Appearance(GDBusConnection* bus, std::function<void()> changed) : bus_(bus), changed_(std::move(changed)) {
+    GVariant* value = bus_ ? readPortalColorScheme(bus_) : nullptr;
+    if (!value) {
+        followGtkSetting();
+        return;
+    }
+    scheme_ = schemeFromPortal(value);
+    g_variant_unref(value);
+    subscription_ = g_dbus_connection_signal_subscribe(bus_, portalName, settingsInterface, "SettingChanged",
+                                                       portalPath, appearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                       &Appearance::settingChanged, this, nullptr);
+}
+
+Appearance::~Appearance() {
+    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    if (gtkSettings_) g_signal_handlers_disconnect_by_data(gtkSettings_, this);
+}
+
+void Appearance::update(ColorScheme scheme) {
+    if (scheme == scheme_) return;
+    scheme_ = scheme;
+    changed_();
+}
+
+void Appearance::followGtkSetting() {
+    gtkSettings_ = gtk_settings_get_default();
+    if (!gtkSettings_) return;
+    gboolean dark = FALSE;
+    g_object_get(gtkSettings_, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    scheme_ = dark ? ColorScheme::dark : ColorScheme::light;
+    g_signal_connect(gtkSettings_, "notify::gtk-application-prefer-dark-theme",
+                     G_CALLBACK(&Appearance::gtkSettingChanged), this);
+}
+
+void Appearance::settingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                GVariant* parameters, gpointer self) {
+    const gchar* settingNamespace = nullptr;
+    const gchar* key = nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(parameters, "(&s&sv)", &settingNamespace, &key, &value);
+    if (std::string_view(settingNamespace) == appearanceNamespace && std::string_view(key) == colorSchemeKey) {
+        static_cast<Appearance*>(self)->update(schemeFromPortal(value));
+    }
+    g_variant_unref(value);
+}
+
+void Appearance::gtkSettingChanged(GObject* settings, GParamSpec*, gpointer self) {
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    static_cast<Appearance*>(self)->update(dark ? ColorScheme::dark : ColorScheme::light);
+}
+
+}  // namespace kelda

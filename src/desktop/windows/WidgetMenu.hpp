@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "desktop/placement/Placement.hpp"
+
+namespace kelda {
+
+/// What a person asks of the host by arranging a placed widget.
+struct WidgetRequests {
+    /// The widget was dragged to where this placement puts it.
+    std::function<void(const Placement&)> move;
+    /// Show it in the other family it offers.
+    std::function<void(WidgetFamily)> resize;
+    /// Take it off the desktop.
+    std::function<void()> remove;
+    /// Whether it may be taken off: the last widget stays.
+    std::function<bool()> removable;
+    /// Open the gallery.
+    std::function<void()> editWidgets;
+};
+
+/// The menu of a placed widget: the other family the widget offers, "Remove widget" and "Edit
+/// widgets…". Its items run the requests as they are chosen: a request that takes the widget away
+/// must wait until the menu is done with it.
+class WidgetMenu {
+public:
+    WidgetMenu(GtkWidget* window, const Placement& placement, const WidgetRequests& requests);
+    ~WidgetMenu();
+    WidgetMenu(const WidgetMenu&) = delete;
+    WidgetMenu& operator=(const WidgetMenu&) = delete;
+
+    /// Opens the menu under the pointer for the click `trigger`, or at the window's top-left
+    /// corner without one (the Menu key).
+    void popUp(const GdkEvent* trigger);
+
+private:
+    GtkWidget* addItem(const char* label, void (*activated)(GtkMenuItem*, gpointer));
+
+    GtkWidget* window_;
+    const WidgetRequests* requests_;
+    WidgetFamily otherFamily_ = WidgetFamily::systemSmall;
+    GtkWidget* menu_;
+    GtkWidget* removeItem_ = nullptr;
+};
+
+}  // namespace kelda

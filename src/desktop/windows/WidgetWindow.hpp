@@ -1,0 +1,108 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/windows/AccessibleWidget.hpp"
+#include "desktop/placement/Placement.hpp"
+#include "desktop/base/VerboseLog.hpp"
+#include "desktop/windows/WidgetMenu.hpp"
+#include "render/TileRenderer.hpp"
+#include "timeline/GlanceEntry.hpp"
+
+namespace kelda {
+
+/// What a widget window shows: an entry of the widget's timeline, or the placeholder until one came.
+enum class EntryRole { timeline, placeholder };
+
+/// One placed widget's window on the desktop: undecorated, below other windows, on every
+/// workspace, drawn by the tile painter at the monitor's scale. A click opens the link under it,
+/// else the widget's own URL; the keyboard and assistive technology reach its links too. Dragged,
+/// it moves, snapping into place; a right-click or the Menu key opens its menu.
+class WidgetWindow {
+public:
+    WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
+                 const VerboseLog& log, WidgetRequests requests);
+    ~WidgetWindow();
+    WidgetWindow(const WidgetWindow&) = delete;
+    WidgetWindow& operator=(const WidgetWindow&) = delete;
+
+    /// Shows `entry` in `scheme`, presenting the window with its first content.
+    void show(std::shared_ptr<const GlanceEntry> entry, EntryRole role);
+    void setScheme(ColorScheme scheme);
+
+    /// `<suffix>-<family>`, as the window's role: "todos-medium".
+    const std::string& role() const { return role_; }
+
+    /// Where the window stands, as host.ini places it; while it is dragged, where it is now.
+    const Placement& placement() const { return placement_; }
+    /// Moves the window to `placement`, which places the same widget in the same family.
+    void setPlacement(const Placement& placement);
+    /// While arranging, a click opens no link, so that the widgets can be picked up freely.
+    void setArranging(bool arranging);
+
+private:
+    /// A primary button held down on the window, in points on the desktop, and whether it has
+    /// become a drag.
+    struct Press {
+        Point pointer;
+        Point origin;
+        bool dragging = false;
+    };
+
+    /// Builds the face afresh and draws it again where it changed.
+    void update();
+    /// Draws the tile again, at the window's scale.
+    void redraw();
+    /// The tile for the window's current scale, drawn when missing.
+    const RenderedTile& tile();
+    void placeOnDesktop();
+    /// Puts the window where its placement says.
+    void moveToPlacement();
+    /// Where the window's top-left corner stands on the desktop.
+    Point origin() const;
+    /// Where a pointer event at (`x`, `y`) in the window, (`rootX`, `rootY`) on the screen, is on the desktop.
+    Point pointerOnDesktop(double x, double y, double rootX, double rootY) const;
+    /// Follows the pointer of a press with the window, once it has gone past the drag threshold.
+    void dragTo(Point pointer);
+    /// Shows the named cursor over the window; the default one for null.
+    void setCursor(const char* name);
+    void shapeToTile();
+    std::optional<std::string> urlAt(double x, double y, bool linksOnly);
+
+    static gboolean draw(GtkWidget*, cairo_t* context, gpointer self);
+    static gboolean pressed(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean released(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean menuKey(GtkWidget*, gpointer self);
+    static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean focusLeft(GtkWidget*, GdkEventFocus* event, gpointer self);
+    static void scaleChanged(GObject*, GParamSpec*, gpointer self);
+    static void compositingChanged(GdkScreen*, gpointer self);
+    static void monitorsChanged(GdkScreen*, gpointer self);
+
+    Placement placement_;
+    const TileRenderer* renderer_;
+    const VerboseLog* log_;
+    std::string role_;
+    GtkWidget* window_;
+    AccessibleWidget access_;
+    WidgetRequests requests_;
+    WidgetMenu menu_;
+    ColorScheme scheme_ = ColorScheme::light;
+    std::shared_ptr<const GlanceEntry> entry_;
+    EntryRole entryRole_ = EntryRole::timeline;
+    /// The face on show and how its texts are drawn.
+    std::optional<View> face_;
+    TextStyle faceStyle_ = TextStyle::shown;
+    std::optional<RenderedTile> tile_;
+    int tileScale_ = 0;
+    std::optional<Press> press_;
+    bool arranging_ = false;
+    bool pointingAtLink_ = false;
+};
+
+}  // namespace kelda
