@@ -76,8 +76,9 @@ int galleryCommand(const std::vector<GlanceConfiguration>& widgets, const Clock&
 int clickCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
                  const Clock& clock, Point point, std::ostream& out, std::ostream& err) {
     const GlanceEntry entry = requestEntry(GlanceProvider(clock), request);
-    const RenderedTile tile = renderFace(TileRenderer(), widget, environment, entry, 1);
-    const std::optional<std::string> url = hitTest(tile.content, point);
+    // Where a click lands is known from the layout alone: nothing is drawn to answer it.
+    const LaidOutFace face = TileRenderer().layout(widget.content(entry, environment), environment.family);
+    const std::optional<std::string> url = hitTest(face.content, point);
     if (!url) {
         err << "kelda-widgets: a click there opens nothing\n";
         return 1;

@@ -25,6 +25,7 @@
 #include "desktop/base/VerboseLog.hpp"
 #include "desktop/scheduling/WallClockAlarm.hpp"
 #include "desktop/scheduling/WidgetTimeline.hpp"
+#include "desktop/windows/WidgetSurface.hpp"
 #include "desktop/windows/WidgetWindow.hpp"
 #include "model/Container.hpp"
 
@@ -51,11 +52,11 @@ constexpr const char* busInterfaceXml = R"(<node>
 /// One widget on the desktop: its window, and the timeline that feeds it. Its id stays while it
 /// is on the desktop, wherever it moves in the list.
 struct PlacedWidget {
-    PlacedWidget(std::size_t widgetId, GtkApplication* application, const Placement& placed,
-                 const TileRenderer& renderer, const VerboseLog& log, const Clock& providerClock,
+    PlacedWidget(std::size_t widgetId, GtkApplication* application, const WidgetSurface& surface,
+                 const Placement& placed, const TileRenderer& renderer, const VerboseLog& log, const Clock& providerClock,
                  AlarmClock& alarmClock, WidgetTimeline::Request request, WidgetRequests requests)
         : id(widgetId),
-          window(application, placed, renderer, log, std::move(requests)),
+          window(application, surface, placed, renderer, log, std::move(requests)),
           alarm(alarmClock, [this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
                    [this](std::shared_ptr<const GlanceEntry> entry) {
@@ -209,7 +210,7 @@ private:
             .removable = [this] { return widgets_.size() > 1; },
             .editWidgets = [this] { showGallery(); }};
         auto widget = std::make_unique<PlacedWidget>(
-            id, application_, placement, renderer_, log_, *providerClock_, alarmClock_,
+            id, application_, *surface_, placement, renderer_, log_, *providerClock_, alarmClock_,
             [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
         widget->window.setScheme(scheme());
         widget->window.setArranging(gallery_ && gallery_->isOpen());
@@ -460,6 +461,7 @@ private:
     const Clock* providerClock_;
     GlanceProvider provider_;
     TileRenderer renderer_;
+    std::unique_ptr<const WidgetSurface> surface_ = widgetSurfaceFor(gdk_display_get_default());
     std::optional<Appearance> appearance_;
     ColorScheme fixedScheme_ = ColorScheme::light;
     std::optional<GalleryWindow> gallery_;

@@ -17,26 +17,38 @@ constexpr Color startingForeground{0, 0, 0, 1};
 TileRenderer::TileRenderer() : layout_(text_), painter_(text_) {}
 
 RenderedTile TileRenderer::render(const View& face, WidgetFamily family, int scale, TextStyle style) const {
-    assert(scale >= 1);
+    LaidOutFace laidOut = layout(face, family);
+    SurfaceHandle surface = paint(laidOut, family, scale, style);
+    return RenderedTile{std::move(laidOut.face), std::move(surface), std::move(laidOut.content)};
+}
+
+LaidOutFace TileRenderer::layout(const View& face, WidgetFamily family) const {
     const WidgetTile tile = widgetTile(family);
-    const Rect tileBounds{0, 0, tile.size.width, tile.size.height};
     auto root = std::make_shared<const View>(face);
     const auto* container = root->as<node::ContainerBackground>();
     const View& content = container ? root->children()[0] : *root;
+    std::optional<LayoutBox> background;
+    if (container) {
+        background = layout_.layout(root->children()[1], Rect{0, 0, tile.size.width, tile.size.height},
+                                    startingForeground);
+    }
+    LayoutBox contentBox = layout_.layout(content, tile.contentArea(), startingForeground);
+    return LaidOutFace{std::move(root), std::move(background), std::move(contentBox)};
+}
 
+SurfaceHandle TileRenderer::paint(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style) const {
+    assert(scale >= 1);
+    const WidgetTile tile = widgetTile(family);
     SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(tile.size.width) * scale,
                                                      static_cast<int>(tile.size.height) * scale));
     const ContextHandle context(cairo_create(surface.get()));
     cairo_scale(context.get(), scale, scale);
-    appendContinuousRoundedRect(context.get(), tileBounds, tile.cornerRadius);
+    appendContinuousRoundedRect(context.get(), Rect{0, 0, tile.size.width, tile.size.height}, tile.cornerRadius);
     cairo_clip(context.get());
-    if (container) {
-        painter_.paint(context.get(), layout_.layout(root->children()[1], tileBounds, startingForeground), style);
-    }
-    LayoutBox contentBox = layout_.layout(content, tile.contentArea(), startingForeground);
-    painter_.paint(context.get(), contentBox, style);
+    if (face.background) painter_.paint(context.get(), *face.background, style);
+    painter_.paint(context.get(), face.content, style);
     cairo_surface_flush(surface.get());
-    return RenderedTile{std::move(root), std::move(surface), std::move(contentBox)};
+    return surface;
 }
 
 }  // namespace kelda

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "host/Environment.hpp"
 #include "host/View.hpp"
@@ -11,6 +12,17 @@
 #include "render/PangoText.hpp"
 
 namespace kelda {
+
+/// A face laid out on its widget tile, nothing drawn yet: enough to know where a click lands and
+/// what assistive technology reads.
+struct LaidOutFace {
+    /// The face the boxes point into, on the heap so that moving keeps those pointers valid.
+    std::shared_ptr<const View> face;
+    /// What the face's container draws behind its content, over the whole tile; none without one.
+    std::optional<LayoutBox> background;
+    /// The face's content, in points from the tile's top-left corner.
+    LayoutBox content;
+};
 
 /// A face drawn on its widget tile, with its content as laid out for hit-testing.
 struct RenderedTile {
@@ -32,6 +44,10 @@ public:
     /// Draws `face` on a tile of `family` at `scale` pixels per point (at least 1); a placeholder
     /// draws its texts redacted.
     RenderedTile render(const View& face, WidgetFamily family, int scale = 2, TextStyle style = TextStyle::shown) const;
+    /// Lays `face` out on a tile of `family`, as `render` does before it draws.
+    LaidOutFace layout(const View& face, WidgetFamily family) const;
+    /// Draws a face laid out on a tile of `family` at `scale` pixels per point (at least 1).
+    SurfaceHandle paint(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style) const;
 
 private:
     // Set up once: loading the fonts costs far more than drawing a tile.

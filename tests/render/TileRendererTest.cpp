@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RenderTestSupport.hpp"
+#include "render/AccessibleContent.hpp"
 #include "render/HitTest.hpp"
 #include "widgets/FaceTestSupport.hpp"
 #include "widgets/TodosView.hpp"
@@ -92,6 +95,27 @@ TEST(TileRenderer, ClicksOpenTheRowUnderThePointElseTheWidgetUrl) {
     for (const Point beside : {Point{4, rows[0].y + 2}, Point{360, 160}, Point{100, 4}}) {
         EXPECT_EQ(hitTest(tile.content, beside), "kelda:///todos") << beside.x << ", " << beside.y;
     }
+}
+
+TEST(TileRenderer, LaysOutWhereItDrawsSoThatClicksNeedNoDrawing) {
+    const GlanceEntry entry = entryWith(R"({"signed_in": true, "written_at": 1765000000, "glance": {"todos": {
+        "count": 2, "items": [{"title": "One", "time": "14:30", "href": "/todos/1"}, {"title": "Two"}]}}})");
+    const View face = TodosView{entry}.body(mediumLight);
+    const RenderedTile tile = renderer().render(face, WidgetFamily::systemMedium, 2);
+    const LaidOutFace laidOut = renderer().layout(face, WidgetFamily::systemMedium);
+
+    // Every link and text lies where the drawn tile has it, so a click answered from the layout
+    // opens what the pixels show.
+    EXPECT_EQ(accessibleContent(laidOut.content), accessibleContent(tile.content));
+    ASSERT_TRUE(laidOut.background.has_value());
+
+    const SurfaceHandle painted = renderer().paint(laidOut, WidgetFamily::systemMedium, 2, TextStyle::shown);
+    cairo_surface_t* drawn = tile.surface.get();
+    ASSERT_EQ(cairo_image_surface_get_stride(painted.get()), cairo_image_surface_get_stride(drawn));
+    ASSERT_EQ(cairo_image_surface_get_height(painted.get()), cairo_image_surface_get_height(drawn));
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(drawn)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(drawn));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(painted.get()), cairo_image_surface_get_data(drawn), bytes), 0);
 }
 
 }  // namespace

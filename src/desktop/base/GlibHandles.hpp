@@ -109,6 +109,24 @@ private:
     GWeakRef instance_{};
 };
 
+/// Calls a member function for a signal: `method` takes the signal's arguments after the emitting
+/// instance, and returns what the signal's handlers return.
+template <auto method>
+struct MethodHandler;
+
+template <class Object, class Result, class... Arguments, Result (Object::*method)(Arguments...)>
+struct MethodHandler<method> {
+    static Result call(gpointer, Arguments... arguments, gpointer object) {
+        return (static_cast<Object*>(object)->*method)(arguments...);
+    }
+};
+
+/// Connects `signal` of `instance` to `method` of `object`, for as long as the connection is kept.
+template <auto method, class Object>
+SignalConnection connectMethod(gpointer instance, const char* signal, Object* object) {
+    return SignalConnection(instance, signal, G_CALLBACK(&MethodHandler<method>::call), object);
+}
+
 /// A source attached to GLib's main context (a timeout, an idle, a Unix signal or descriptor
 /// watch), removed when this goes. A callback that ends its own source by returning
 /// G_SOURCE_REMOVE calls `ended()` first, so that it is not removed twice.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/windows/KeyboardFocus.hpp"
 #include "desktop/windows/LinkOpener.hpp"
 
@@ -18,8 +19,8 @@ namespace {
 
 /// What a window's accessible holds between two faces.
 struct FaceChildren {
-    /// One reference each, in reading order.
-    std::vector<AtkObject*> children;
+    /// In reading order.
+    std::vector<kelda::GObjectPointer<AtkObject>> children;
     std::optional<std::string> widgetUrl;
 };
 
@@ -109,19 +110,18 @@ AtkObject* newChild(KeldaWidgetAccessible* accessible, const kelda::AccessibleEl
 }
 
 /// Lets go of a child that left the face and the list of children, telling assistive technology.
-void dropChild(KeldaWidgetAccessible* accessible, AtkObject* child, std::size_t index) {
-    asElement(child)->defunct = TRUE;
-    g_signal_emit_by_name(accessible, "children-changed::remove", static_cast<guint>(index), child);
-    g_object_unref(child);
+void dropChild(KeldaWidgetAccessible* accessible, kelda::GObjectPointer<AtkObject> child, std::size_t index) {
+    asElement(child.get())->defunct = TRUE;
+    g_signal_emit_by_name(accessible, "children-changed::remove", static_cast<guint>(index), child.get());
 }
 
 /// Drops the accessible's children from `count` on, last first.
 void dropChildrenFrom(KeldaWidgetAccessible* accessible, std::size_t count) {
-    std::vector<AtkObject*>& children = accessible->face->children;
+    std::vector<kelda::GObjectPointer<AtkObject>>& children = accessible->face->children;
     while (children.size() > count) {
-        AtkObject* child = children.back();
+        kelda::GObjectPointer<AtkObject> child = std::move(children.back());
         children.pop_back();
-        dropChild(accessible, child, children.size());
+        dropChild(accessible, std::move(child), children.size());
     }
 }
 
@@ -130,19 +130,19 @@ void dropChildrenFrom(KeldaWidgetAccessible* accessible, std::size_t count) {
 /// its place on it and hears only what changed.
 void replaceChildren(KeldaWidgetAccessible* accessible, const kelda::AccessibleContent& content) {
     accessible->face->widgetUrl = content.widgetUrl;
-    std::vector<AtkObject*>& children = accessible->face->children;
+    std::vector<kelda::GObjectPointer<AtkObject>>& children = accessible->face->children;
     dropChildrenFrom(accessible, content.elements.size());
     for (std::size_t index = 0; index < content.elements.size(); ++index) {
         const kelda::AccessibleElement& element = content.elements[index];
         const auto offset = static_cast<std::ptrdiff_t>(index);
         if (index < children.size()) {
-            if (*asElement(children[index])->element == element) continue;
-            AtkObject* replaced = children[index];
+            if (*asElement(children[index].get())->element == element) continue;
+            kelda::GObjectPointer<AtkObject> replaced = std::move(children[index]);
             children.erase(children.begin() + offset);
-            dropChild(accessible, replaced, index);
+            dropChild(accessible, std::move(replaced), index);
         }
-        children.insert(children.begin() + offset, newChild(accessible, element, index));
-        g_signal_emit_by_name(accessible, "children-changed::add", static_cast<guint>(index), children[index]);
+        children.emplace(children.begin() + offset, newChild(accessible, element, index));
+        g_signal_emit_by_name(accessible, "children-changed::add", static_cast<guint>(index), children[index].get());
     }
     g_signal_emit_by_name(accessible, "visible-data-changed");
 }
@@ -263,9 +263,7 @@ static void openActionInit(AtkActionIface* action) {
 static void kelda_widget_accessible_init(KeldaWidgetAccessible* accessible) { accessible->face = new FaceChildren; }
 
 static void widgetAccessibleFinalize(GObject* object) {
-    KeldaWidgetAccessible* accessible = asWidgetAccessible(object);
-    for (AtkObject* child : accessible->face->children) g_object_unref(child);
-    delete accessible->face;
+    delete asWidgetAccessible(object)->face;
     G_OBJECT_CLASS(kelda_widget_accessible_parent_class)->finalize(object);
 }
 
@@ -274,9 +272,9 @@ static gint widgetAccessibleChildCount(AtkObject* object) {
 }
 
 static AtkObject* widgetAccessibleChild(AtkObject* object, gint index) {
-    const std::vector<AtkObject*>& children = asWidgetAccessible(object)->face->children;
+    const std::vector<kelda::GObjectPointer<AtkObject>>& children = asWidgetAccessible(object)->face->children;
     if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;
-    return ATK_OBJECT(g_object_ref(children[static_cast<std::size_t>(index)]));
+    return ATK_OBJECT(g_object_ref(children[static_cast<std::size_t>(index)].get()));
 }
 
 static void widgetAccessibleWidgetUnset(GtkAccessible* gtkAccessible) {
@@ -362,11 +360,11 @@ void AccessibleWidget::drawFocus(cairo_t* context) const {
 void AccessibleWidget::setFocus(std::optional<std::size_t> link) {
     if (link == focused_) return;
     // The children are gone once the window is: then only the focus moves.
-    const std::vector<AtkObject*>& children = accessibleOf(window_)->face->children;
+    const std::vector<kelda::GObjectPointer<AtkObject>>& children = accessibleOf(window_)->face->children;
     const auto tell = [&](std::optional<std::size_t> index, bool focused) {
         if (!index || *index >= children.size()) return;
-        asLink(children[*index])->focused = focused;
-        atk_object_notify_state_change(children[*index], ATK_STATE_FOCUSED, focused);
+        asLink(children[*index].get())->focused = focused;
+        atk_object_notify_state_change(children[*index].get(), ATK_STATE_FOCUSED, focused);
     };
     tell(focused_, false);
     focused_ = link;

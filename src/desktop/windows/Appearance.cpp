@@ -18,11 +18,11 @@ constexpr int portalTimeoutMilliseconds = 2000;
 /// `Read`, which wraps the value in one more variant.
 GVariant* readPortalColorScheme(GDBusConnection* bus) {
     for (const char* method : {"ReadOne", "Read"}) {
-        GError* error = nullptr;
+        ErrorHolder error;
         GVariant* reply = g_dbus_connection_call_sync(bus, portalName, portalPath, settingsInterface, method,
                                                       g_variant_new("(ss)", appearanceNamespace, colorSchemeKey),
                                                       G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                                                      portalTimeoutMilliseconds, nullptr, &error);
+                                                      portalTimeoutMilliseconds, nullptr, error.out());
         if (reply) {
             GVariant* value = nullptr;
             g_variant_get(reply, "(v)", &value);
@@ -34,9 +34,7 @@ GVariant* readPortalColorScheme(GDBusConnection* bus) {
             }
             return value;
         }
-        const bool unknownMethod = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-        g_error_free(error);
-        if (!unknownMethod) return nullptr;
+        if (!error.matches(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)) return nullptr;
     }
     return nullptr;
 }
@@ -64,7 +62,6 @@ Appearance::Appearance(GDBusConnection* bus, std::function<void()> changed) : bu
 
 Appearance::~Appearance() {
     if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    if (gtkSettings_) g_signal_handlers_disconnect_by_data(gtkSettings_, this);
 }
 
 void Appearance::update(ColorScheme scheme) {
@@ -74,13 +71,13 @@ void Appearance::update(ColorScheme scheme) {
 }
 
 void Appearance::followGtkSetting() {
-    gtkSettings_ = gtk_settings_get_default();
-    if (!gtkSettings_) return;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
     gboolean dark = FALSE;
-    g_object_get(gtkSettings_, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
     scheme_ = dark ? ColorScheme::dark : ColorScheme::light;
-    g_signal_connect(gtkSettings_, "notify::gtk-application-prefer-dark-theme",
-                     G_CALLBACK(&Appearance::gtkSettingChanged), this);
+    darkThemeWatch_ = SignalConnection(settings, "notify::gtk-application-prefer-dark-theme",
+                                       G_CALLBACK(&Appearance::gtkSettingChanged), this);
 }
 
 void Appearance::settingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,

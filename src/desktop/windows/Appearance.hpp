@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "host/Environment.hpp"
 
 namespace kelda {
@@ -33,7 +34,7 @@ private:
     std::function<void()> changed_;
     ColorScheme scheme_ = ColorScheme::light;
     guint subscription_ = 0;
-    GtkSettings* gtkSettings_ = nullptr;
+    SignalConnection darkThemeWatch_;
 };
 
 /// The portal's `color-scheme` value as a scheme: 1 asks for dark, anything else is light.

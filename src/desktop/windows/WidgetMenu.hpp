@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <vector>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 
 namespace kelda {
@@ -42,8 +44,9 @@ private:
     GtkWidget* window_;
     const WidgetRequests* requests_;
     WidgetFamily otherFamily_ = WidgetFamily::systemSmall;
-    GtkWidget* menu_;
+    GObjectPointer<GtkWidget> menu_;
     GtkWidget* removeItem_ = nullptr;
+    std::vector<SignalConnection> items_;
 };
 
 }  // namespace kelda

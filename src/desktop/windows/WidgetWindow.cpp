@@ -1,10 +1,5 @@
 #include "desktop/windows/WidgetWindow.hpp"
 
-#include <gtk-layer-shell.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
-
 #include "desktop/placement/Arrangement.hpp"
 #include "desktop/windows/DesktopMonitors.hpp"
 #include "desktop/windows/LinkOpener.hpp"
@@ -16,15 +11,6 @@
 namespace kelda {
 
 namespace {
-
-bool onWayland(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_WAYLAND
-    return GDK_IS_WAYLAND_DISPLAY(display);
-#else
-    (void)display;
-    return false;
-#endif
-}
 
 /// The window's outline on the desktop: the tile's rounded shape, at whole points.
 cairo_region_t* tileRegion(const WidgetTile& tile) {
@@ -39,11 +25,19 @@ cairo_region_t* tileRegion(const WidgetTile& tile) {
     return region;
 }
 
+/// Marks `pixels` as drawn at `scale` pixels per point, so that the window shows them at the
+/// tile's size in points.
+SurfaceHandle atDeviceScale(SurfaceHandle pixels, int scale) {
+    cairo_surface_set_device_scale(pixels.get(), scale, scale);
+    return pixels;
+}
+
 }  // namespace
 
-WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                           const VerboseLog& log, WidgetRequests requests)
-    : placement_(placement),
+WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
+                           const TileRenderer& renderer, const VerboseLog& log, WidgetRequests requests)
+    : surface_(&surface),
+      placement_(placement),
       renderer_(&renderer),
       log_(&log),
       role_(kindSuffix(placement.widget->kind) + "-" + std::string(familyName(placement.family))),
@@ -65,68 +59,27 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placeme
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen); visual && gdk_screen_is_composited(screen)) {
         gtk_widget_set_visual(window_, visual);
     }
-    placeOnDesktop();
+    surface_->prepare(window);
+    moveToPlacement();
     shapeToTile();
 
     gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-    g_signal_connect(window_, "draw", G_CALLBACK(&WidgetWindow::draw), this);
-    g_signal_connect(window_, "button-press-event", G_CALLBACK(&WidgetWindow::pressed), this);
-    g_signal_connect(window_, "button-release-event", G_CALLBACK(&WidgetWindow::released), this);
-    g_signal_connect(window_, "motion-notify-event", G_CALLBACK(&WidgetWindow::moved), this);
-    g_signal_connect(window_, "popup-menu", G_CALLBACK(&WidgetWindow::menuKey), this);
     gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(&WidgetWindow::keyPressed), this);
-    g_signal_connect(window_, "focus-out-event", G_CALLBACK(&WidgetWindow::focusLeft), this);
-    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&WidgetWindow::scaleChanged), this);
-    g_signal_connect(screen, "composited-changed", G_CALLBACK(&WidgetWindow::compositingChanged), this);
-    g_signal_connect(screen, "monitors-changed", G_CALLBACK(&WidgetWindow::monitorsChanged), this);
+    connections_.push_back(connectMethod<&WidgetWindow::draw>(window_, "draw", this));
+    connections_.push_back(connectMethod<&WidgetWindow::pressed>(window_, "button-press-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::released>(window_, "button-release-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::moved>(window_, "motion-notify-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::menuKey>(window_, "popup-menu", this));
+    connections_.push_back(connectMethod<&WidgetWindow::keyPressed>(window_, "key-press-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
+    connections_.push_back(connectMethod<&WidgetWindow::compositingChanged>(screen, "composited-changed", this));
+    connections_.push_back(connectMethod<&WidgetWindow::monitorsChanged>(screen, "monitors-changed", this));
 }
 
-WidgetWindow::~WidgetWindow() {
-    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
-    gtk_widget_destroy(window_);
-}
+WidgetWindow::~WidgetWindow() { gtk_widget_destroy(window_); }
 
-void WidgetWindow::placeOnDesktop() {
-    GtkWindow* window = GTK_WINDOW(window_);
-    if (onWayland(gtk_widget_get_display(window_)) && gtk_layer_is_supported()) {
-        gtk_layer_init_for_window(window);
-        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_BOTTOM);
-        gtk_layer_set_namespace(window, "kelda-widgets");
-        // Without it a layer surface never gets the keyboard; on demand it does once clicked.
-        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
-    } else {
-        // Elsewhere an ordinary window, kept out of the way as a desktop widget is.
-        gtk_window_set_keep_below(window, TRUE);
-        gtk_window_stick(window);
-        gtk_window_set_skip_taskbar_hint(window, TRUE);
-        gtk_window_set_skip_pager_hint(window, TRUE);
-    }
-    moveToPlacement();
-}
-
-void WidgetWindow::moveToPlacement() {
-    GtkWindow* window = GTK_WINDOW(window_);
-    GdkMonitor* monitor = placementMonitor(gtk_widget_get_display(window_), placement_);
-    if (gtk_layer_is_layer_window(window)) {
-        // A layer surface is placed by its anchors and margins alone; it moves when they change.
-        gtk_layer_set_monitor(window, placement_.monitor ? monitor : nullptr);
-        const bool top = placement_.anchor == Anchor::topLeft || placement_.anchor == Anchor::topRight;
-        const bool left = placement_.anchor == Anchor::topLeft || placement_.anchor == Anchor::bottomLeft;
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, left);
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, !left);
-        gtk_layer_set_margin(window, top ? GTK_LAYER_SHELL_EDGE_TOP : GTK_LAYER_SHELL_EDGE_BOTTOM,
-                             static_cast<int>(placement_.y));
-        gtk_layer_set_margin(window, left ? GTK_LAYER_SHELL_EDGE_LEFT : GTK_LAYER_SHELL_EDGE_RIGHT,
-                             static_cast<int>(placement_.x));
-        return;
-    }
-    if (!monitor) return;
-    const Point origin = windowOrigin(placement_, widgetTile(placement_.family).size, monitorArea(monitor));
-    gtk_window_move(window, static_cast<int>(origin.x), static_cast<int>(origin.y));
-}
+void WidgetWindow::moveToPlacement() { surface_->place(GTK_WINDOW(window_), placement_); }
 
 void WidgetWindow::setPlacement(const Placement& placement) {
     placement_ = placement;
@@ -141,24 +94,10 @@ void WidgetWindow::setArranging(bool arranging) {
     }
 }
 
-Point WidgetWindow::origin() const {
-    GtkWindow* window = GTK_WINDOW(window_);
-    if (gtk_layer_is_layer_window(window)) {
-        return windowOrigin(placement_, widgetTile(placement_.family).size,
-                            monitorArea(placementMonitor(gtk_widget_get_display(window_), placement_)));
-    }
-    // Where the window really stands, should a window manager have kept it from where it was put.
-    int x = 0;
-    int y = 0;
-    gtk_window_get_position(window, &x, &y);
-    return Point{static_cast<double>(x), static_cast<double>(y)};
-}
+Point WidgetWindow::origin() const { return surface_->origin(GTK_WINDOW(window_), placement_); }
 
 Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY) const {
-    // A layer surface is told nothing of where it stands, but it stands where its margins put it.
-    if (!gtk_layer_is_layer_window(GTK_WINDOW(window_))) return Point{rootX, rootY};
-    const Point corner = origin();
-    return Point{corner.x + x, corner.y + y};
+    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY});
 }
 
 void WidgetWindow::dragTo(Point pointer) {
@@ -174,32 +113,27 @@ void WidgetWindow::dragTo(Point pointer) {
     }
     const Point corner{press.origin.x + pointer.x - press.pointer.x, press.origin.y + pointer.y - press.pointer.y};
     GdkDisplay* display = gtk_widget_get_display(window_);
-    GdkMonitor* current = placementMonitor(display, placement_);
-    // A layer surface stays on its output; a window goes to the monitor under its middle.
     const Size tile = widgetTile(placement_.family).size;
-    GdkMonitor* monitor = gtk_layer_is_layer_window(GTK_WINDOW(window_))
-                              ? current
-                              : gdk_display_get_monitor_at_point(display, static_cast<int>(corner.x + tile.width / 2),
-                                                                 static_cast<int>(corner.y + tile.height / 2));
+    GdkMonitor* monitor =
+        surface_->monitorForDrag(GTK_WINDOW(window_), placement_, Rect{corner.x, corner.y, tile.width, tile.height});
     if (!monitor) return;
     Placement dropped = draggedPlacement(placement_, corner, monitorArea(monitor));
-    if (monitor != current) dropped.monitor = placementMonitorIndex(display, monitor);
+    if (monitor != placementMonitor(display, placement_)) dropped.monitor = placementMonitorIndex(display, monitor);
     if (dropped == placement_) return;
     placement_ = dropped;
     moveToPlacement();
 }
 
 void WidgetWindow::setCursor(const char* name) {
-    GdkCursor* cursor = name ? gdk_cursor_new_from_name(gtk_widget_get_display(window_), name) : nullptr;
-    gdk_window_set_cursor(gtk_widget_get_window(window_), cursor);
-    if (cursor) g_object_unref(cursor);
+    const GObjectPointer<GdkCursor> cursor(name ? gdk_cursor_new_from_name(gtk_widget_get_display(window_), name)
+                                                : nullptr);
+    gdk_window_set_cursor(gtk_widget_get_window(window_), cursor.get());
 }
 
 void WidgetWindow::shapeToTile() {
-    // Clicks in the corners reach what lies below; without a compositor the corners are cut away.
+    // Clicks in the corners reach what lies below.
     cairo_region_t* region = tileRegion(widgetTile(placement_.family));
-    gtk_widget_input_shape_combine_region(window_, region);
-    gtk_widget_shape_combine_region(window_, gdk_screen_is_composited(gtk_widget_get_screen(window_)) ? nullptr : region);
+    surface_->shape(window_, region);
     cairo_region_destroy(region);
 }
 
@@ -221,116 +155,110 @@ void WidgetWindow::update() {
     View face = placement_.widget->content(*entry_, Environment{placement_.family, scheme_});
     const TextStyle style = entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown;
     // A reload that changes nothing on the face costs no drawing.
-    if (face_ == face && faceStyle_ == style) return;
-    face_ = std::move(face);
+    if (face_ && *face_->face == face && faceStyle_ == style) return;
+    face_ = renderer_->layout(face, placement_.family);
     faceStyle_ = style;
+    tellAssistiveTechnology();
     redraw();
 }
 
+void WidgetWindow::tellAssistiveTechnology() { access_.follow(face_->content, faceStyle_); }
+
 void WidgetWindow::redraw() {
-    tile_.reset();
+    painted_.reset();
     gtk_widget_queue_draw(window_);
 }
 
-const RenderedTile& WidgetWindow::tile() {
-    const int scale = gtk_widget_get_scale_factor(window_);
-    if (!tile_ || tileScale_ != scale) {
-        tile_ = renderer_->render(*face_, placement_.family, scale, faceStyle_);
-        cairo_surface_set_device_scale(tile_->surface.get(), scale, scale);
-        tileScale_ = scale;
-        access_.follow(tile_->content, faceStyle_);
-    }
-    return *tile_;
+SurfaceHandle WidgetWindow::paint(int scale) const {
+    return renderer_->paint(*face_, placement_.family, scale, faceStyle_);
 }
 
-gboolean WidgetWindow::draw(GtkWidget*, cairo_t* context, gpointer data) {
-    auto* self = static_cast<WidgetWindow*>(data);
-    if (!self->face_) return TRUE;
+cairo_surface_t* WidgetWindow::paintedTile() {
+    const int scale = gtk_widget_get_scale_factor(window_);
+    if (!painted_ || paintedScale_ != scale) {
+        painted_ = atDeviceScale(paint(scale), scale);
+        paintedScale_ = scale;
+    }
+    return painted_.get();
+}
+
+gboolean WidgetWindow::draw(cairo_t* context) {
+    if (!face_) return TRUE;
     cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context, self->tile().surface.get(), 0, 0);
+    cairo_set_source_surface(context, paintedTile(), 0, 0);
     cairo_paint(context);
     // Over the tile, never in it: what the window shows stays what `render` draws.
     cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-    self->access_.drawFocus(context);
-    self->log_->line("frame " + self->role_ + " " + std::string(schemeName(self->scheme_)) +
-                     (self->faceStyle_ == TextStyle::redacted ? " placeholder" : ""));
+    access_.drawFocus(context);
+    log_->line("frame " + role_ + " " + std::string(schemeName(scheme_)) +
+               (faceStyle_ == TextStyle::redacted ? " placeholder" : ""));
     return TRUE;
 }
 
-std::optional<std::string> WidgetWindow::urlAt(double x, double y, bool linksOnly) {
+std::optional<std::string> WidgetWindow::urlAt(double x, double y, bool linksOnly) const {
     if (!face_) return std::nullopt;
-    const LayoutBox& content = tile().content;
-    return linksOnly ? linkUrlAt(content, Point{x, y}) : hitTest(content, Point{x, y});
+    return linksOnly ? linkUrlAt(face_->content, Point{x, y}) : hitTest(face_->content, Point{x, y});
 }
 
-gboolean WidgetWindow::pressed(GtkWidget*, GdkEventButton* event, gpointer data) {
-    auto* self = static_cast<WidgetWindow*>(data);
+gboolean WidgetWindow::pressed(GdkEventButton* event) {
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     if (gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) {
-        self->press_.reset();
-        self->menu_.popUp(reinterpret_cast<GdkEvent*>(event));
+        press_.reset();
+        menu_.popUp(reinterpret_cast<GdkEvent*>(event));
     } else if (event->button == GDK_BUTTON_PRIMARY) {
-        self->press_ = Press{self->pointerOnDesktop(event->x, event->y, event->x_root, event->y_root), self->origin()};
+        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root), origin()};
     }
     return TRUE;
 }
 
-gboolean WidgetWindow::released(GtkWidget*, GdkEventButton* event, gpointer data) {
-    auto* self = static_cast<WidgetWindow*>(data);
-    if (event->button != GDK_BUTTON_PRIMARY || !self->press_) return TRUE;
-    const bool dragged = self->press_->dragging;
-    self->press_.reset();
+gboolean WidgetWindow::released(GdkEventButton* event) {
+    if (event->button != GDK_BUTTON_PRIMARY || !press_) return TRUE;
+    const bool dragged = press_->dragging;
+    press_.reset();
     if (dragged) {
-        self->setCursor(nullptr);
-        self->requests_.move(self->placement_);
+        setCursor(nullptr);
+        requests_.move(placement_);
         return TRUE;
     }
-    if (self->arranging_) return TRUE;  // a click only picks the widget up
-    const WidgetTile tile = widgetTile(self->placement_.family);
+    if (arranging_) return TRUE;  // a click only picks the widget up
+    const WidgetTile tile = widgetTile(placement_.family);
     if (event->x < 0 || event->y < 0 || event->x >= tile.size.width || event->y >= tile.size.height) return TRUE;
-    if (const std::optional<std::string> url = self->urlAt(event->x, event->y, false)) openLink(*url);
+    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) openLink(*url);
     return TRUE;
 }
 
-gboolean WidgetWindow::moved(GtkWidget*, GdkEventMotion* event, gpointer data) {
-    auto* self = static_cast<WidgetWindow*>(data);
-    if (self->press_) {
-        self->dragTo(self->pointerOnDesktop(event->x, event->y, event->x_root, event->y_root));
-        if (self->press_->dragging) return TRUE;
+gboolean WidgetWindow::moved(GdkEventMotion* event) {
+    if (press_) {
+        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root));
+        if (press_->dragging) return TRUE;
     }
-    const bool overLink = !self->arranging_ && self->urlAt(event->x, event->y, true).has_value();
-    if (overLink == self->pointingAtLink_) return TRUE;
-    self->pointingAtLink_ = overLink;
-    self->setCursor(overLink ? "pointer" : nullptr);
+    const bool overLink = !arranging_ && urlAt(event->x, event->y, true).has_value();
+    if (overLink == pointingAtLink_) return TRUE;
+    pointingAtLink_ = overLink;
+    setCursor(overLink ? "pointer" : nullptr);
     return TRUE;
 }
 
-gboolean WidgetWindow::menuKey(GtkWidget*, gpointer data) {
-    static_cast<WidgetWindow*>(data)->menu_.popUp(nullptr);
+gboolean WidgetWindow::menuKey() {
+    menu_.popUp(nullptr);
     return TRUE;
 }
 
-gboolean WidgetWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data) {
-    auto* self = static_cast<WidgetWindow*>(data);
-    if (!self->face_) return FALSE;
-    self->tile();  // the links of the face on show, should the key come before its first frame
-    return self->access_.keyPressed(*event);
-}
+gboolean WidgetWindow::keyPressed(GdkEventKey* event) { return face_ && access_.keyPressed(*event); }
 
-gboolean WidgetWindow::focusLeft(GtkWidget*, GdkEventFocus*, gpointer data) {
+gboolean WidgetWindow::focusLeft(GdkEventFocus*) {
     // The ring shows where the keyboard is; without the keyboard there is none.
-    static_cast<WidgetWindow*>(data)->access_.dropFocus();
+    access_.dropFocus();
     return FALSE;
 }
 
-void WidgetWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) { static_cast<WidgetWindow*>(data)->redraw(); }
+void WidgetWindow::scaleChanged(GParamSpec*) { redraw(); }
 
-void WidgetWindow::compositingChanged(GdkScreen*, gpointer data) { static_cast<WidgetWindow*>(data)->shapeToTile(); }
+void WidgetWindow::compositingChanged() { shapeToTile(); }
 
-void WidgetWindow::monitorsChanged(GdkScreen*, gpointer data) {
+void WidgetWindow::monitorsChanged() {
     // A monitor plugged in, taken away or resized moves the corners the widgets keep to.
-    auto* self = static_cast<WidgetWindow*>(data);
-    if (!gtk_layer_is_layer_window(GTK_WINDOW(self->window_))) self->moveToPlacement();
+    if (!surface_->placedByCompositor()) moveToPlacement();
 }
 
 }  // namespace kelda

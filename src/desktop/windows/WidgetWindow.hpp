@@ -5,11 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "desktop/windows/AccessibleWidget.hpp"
-#include "desktop/placement/Placement.hpp"
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/VerboseLog.hpp"
+#include "desktop/placement/Placement.hpp"
+#include "desktop/windows/AccessibleWidget.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
+#include "desktop/windows/WidgetSurface.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 
@@ -18,14 +21,15 @@ namespace kelda {
 /// What a widget window shows: an entry of the widget's timeline, or the placeholder until one came.
 enum class EntryRole { timeline, placeholder };
 
-/// One placed widget's window on the desktop: undecorated, below other windows, on every
-/// workspace, drawn by the tile painter at the monitor's scale. A click opens the link under it,
+/// One placed widget's window on the desktop: undecorated, standing on the desktop as `surface`
+/// makes it, drawn by the tile painter at the monitor's scale. A click opens the link under it,
 /// else the widget's own URL; the keyboard and assistive technology reach its links too. Dragged,
 /// it moves, snapping into place; a right-click or the Menu key opens its menu.
 class WidgetWindow {
 public:
-    WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                 const VerboseLog& log, WidgetRequests requests);
+    /// `surface` and `renderer` must outlive the window.
+    WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
+                 const TileRenderer& renderer, const VerboseLog& log, WidgetRequests requests);
     ~WidgetWindow();
     WidgetWindow(const WidgetWindow&) = delete;
     WidgetWindow& operator=(const WidgetWindow&) = delete;
@@ -53,13 +57,17 @@ private:
         bool dragging = false;
     };
 
-    /// Builds the face afresh and draws it again where it changed.
+    /// Builds the face afresh and, where it changed, lays it out, tells assistive technology and
+    /// draws it again.
     void update();
-    /// Draws the tile again, at the window's scale.
+    /// Tells assistive technology and the keyboard focus what the laid-out face holds.
+    void tellAssistiveTechnology();
+    /// Drops the drawn tile, so that the next frame draws it afresh.
     void redraw();
-    /// The tile for the window's current scale, drawn when missing.
-    const RenderedTile& tile();
-    void placeOnDesktop();
+    /// The tile drawn at the window's current scale, drawn when missing.
+    cairo_surface_t* paintedTile();
+    /// Draws the laid-out face at `scale` pixels per point.
+    SurfaceHandle paint(int scale) const;
     /// Puts the window where its placement says.
     void moveToPlacement();
     /// Where the window's top-left corner stands on the desktop.
@@ -71,19 +79,21 @@ private:
     /// Shows the named cursor over the window; the default one for null.
     void setCursor(const char* name);
     void shapeToTile();
-    std::optional<std::string> urlAt(double x, double y, bool linksOnly);
+    /// The URL under (`x`, `y`), read off the laid-out face: with `linksOnly`, only a link's.
+    std::optional<std::string> urlAt(double x, double y, bool linksOnly) const;
 
-    static gboolean draw(GtkWidget*, cairo_t* context, gpointer self);
-    static gboolean pressed(GtkWidget*, GdkEventButton* event, gpointer self);
-    static gboolean released(GtkWidget*, GdkEventButton* event, gpointer self);
-    static gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer self);
-    static gboolean menuKey(GtkWidget*, gpointer self);
-    static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
-    static gboolean focusLeft(GtkWidget*, GdkEventFocus* event, gpointer self);
-    static void scaleChanged(GObject*, GParamSpec*, gpointer self);
-    static void compositingChanged(GdkScreen*, gpointer self);
-    static void monitorsChanged(GdkScreen*, gpointer self);
+    gboolean draw(cairo_t* context);
+    gboolean pressed(GdkEventButton* event);
+    gboolean released(GdkEventButton* event);
+    gboolean moved(GdkEventMotion* event);
+    gboolean menuKey();
+    gboolean keyPressed(GdkEventKey* event);
+    gboolean focusLeft(GdkEventFocus* event);
+    void scaleChanged(GParamSpec*);
+    void compositingChanged();
+    void monitorsChanged();
 
+    const WidgetSurface* surface_;
     Placement placement_;
     const TileRenderer* renderer_;
     const VerboseLog* log_;
@@ -95,14 +105,17 @@ private:
     ColorScheme scheme_ = ColorScheme::light;
     std::shared_ptr<const GlanceEntry> entry_;
     EntryRole entryRole_ = EntryRole::timeline;
-    /// The face on show and how its texts are drawn.
-    std::optional<View> face_;
+    /// The face on show, laid out, and how its texts are drawn.
+    std::optional<LaidOutFace> face_;
     TextStyle faceStyle_ = TextStyle::shown;
-    std::optional<RenderedTile> tile_;
-    int tileScale_ = 0;
+    /// The face drawn at `paintedScale_`; none until the next frame needs it.
+    SurfaceHandle painted_;
+    int paintedScale_ = 0;
     std::optional<Press> press_;
     bool arranging_ = false;
     bool pointingAtLink_ = false;
+    /// Last, so that no handler outlives what it reaches.
+    std::vector<SignalConnection> connections_;
 };
 
 }  // namespace kelda

@@ -1,0 +1,56 @@
+#include "desktop/windows/LayerSurface.hpp"
+
+#include <gtk-layer-shell.h>
+
+#include "desktop/windows/DesktopMonitors.hpp"
+#include "render/WidgetTile.hpp"
+
+namespace kelda {
+
+namespace {
+
+GdkMonitor* monitorOf(GtkWindow* window, const Placement& placement) {
+    return placementMonitor(gtk_widget_get_display(GTK_WIDGET(window)), placement);
+}
+
+}  // namespace
+
+void LayerSurface::prepare(GtkWindow* window) const {
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_BOTTOM);
+    gtk_layer_set_namespace(window, "kelda-widgets");
+    // Without it a layer surface never gets the keyboard; on demand it does once clicked.
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+}
+
+void LayerSurface::place(GtkWindow* window, const Placement& placement) const {
+    // A layer surface is placed by its anchors and margins alone; it moves when they change.
+    gtk_layer_set_monitor(window, placement.monitor ? monitorOf(window, placement) : nullptr);
+    const bool top = placement.anchor == Anchor::topLeft || placement.anchor == Anchor::topRight;
+    const bool left = placement.anchor == Anchor::topLeft || placement.anchor == Anchor::bottomLeft;
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, left);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, !left);
+    gtk_layer_set_margin(window, top ? GTK_LAYER_SHELL_EDGE_TOP : GTK_LAYER_SHELL_EDGE_BOTTOM,
+                         static_cast<int>(placement.y));
+    gtk_layer_set_margin(window, left ? GTK_LAYER_SHELL_EDGE_LEFT : GTK_LAYER_SHELL_EDGE_RIGHT,
+                         static_cast<int>(placement.x));
+}
+
+Point LayerSurface::origin(GtkWindow* window, const Placement& placement) const {
+    return windowOrigin(placement, widgetTile(placement.family).size, monitorArea(monitorOf(window, placement)));
+}
+
+Point LayerSurface::pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point) const {
+    // A layer surface is told nothing of where it stands, but it stands where its margins put it.
+    const Point corner = origin(window, placement);
+    return Point{corner.x + inWindow.x, corner.y + inWindow.y};
+}
+
+GdkMonitor* LayerSurface::monitorForDrag(GtkWindow* window, const Placement& placement, Rect) const {
+    // A layer surface stays on its output.
+    return monitorOf(window, placement);
+}
+
+}  // namespace kelda

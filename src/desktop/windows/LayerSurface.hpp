@@ -1,0 +1,20 @@
+#pragma once
+
+#include "desktop/windows/WidgetSurface.hpp"
+
+namespace kelda {
+
+/// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
+/// on its output, where it stays while dragged.
+class LayerSurface : public WidgetSurface {
+public:
+    void prepare(GtkWindow* window) const override;
+    void place(GtkWindow* window, const Placement& placement) const override;
+    bool placedByCompositor() const override { return true; }
+    Point origin(GtkWindow* window, const Placement& placement) const override;
+    Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
+                           Point onScreen) const override;
+    GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const override;
+};
+
+}  // namespace kelda

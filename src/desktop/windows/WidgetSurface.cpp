@@ -1,0 +1,54 @@
+#include "desktop/windows/WidgetSurface.hpp"
+
+#include <gtk-layer-shell.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+#include "desktop/windows/LayerSurface.hpp"
+#include "desktop/windows/PlainSurface.hpp"
+#include "desktop/windows/X11Surface.hpp"
+
+namespace kelda {
+
+namespace {
+
+bool onWayland(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+    return GDK_IS_WAYLAND_DISPLAY(display);
+#else
+    (void)display;
+    return false;
+#endif
+}
+
+}  // namespace
+
+Point WidgetSurface::origin(GtkWindow* window, const Placement&) const {
+    // Where the window really stands, should a window manager have kept it from where it was put.
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    return Point{static_cast<double>(x), static_cast<double>(y)};
+}
+
+Point WidgetSurface::pointerOnDesktop(GtkWindow*, const Placement&, Point, Point onScreen) const { return onScreen; }
+
+GdkMonitor* WidgetSurface::monitorForDrag(GtkWindow* window, const Placement&, Rect frame) const {
+    // A window goes to the monitor under its middle.
+    return gdk_display_get_monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window)),
+                                            static_cast<int>(frame.x + frame.width / 2),
+                                            static_cast<int>(frame.y + frame.height / 2));
+}
+
+void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
+    gtk_widget_input_shape_combine_region(window, outline);
+}
+
+std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
+    if (!onWayland(display)) return std::make_unique<X11Surface>();
+    if (gtk_layer_is_supported()) return std::make_unique<LayerSurface>();
+    return std::make_unique<PlainSurface>();
+}
+
+}  // namespace kelda

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "desktop/placement/Placement.hpp"
+#include "render/Geometry.hpp"
+
+namespace kelda {
+
+/// How a widget window is made to stand on the desktop, which depends on what the display offers.
+/// One is chosen from the display at the start, for every widget window. What is not overridden
+/// suits an ordinary window, which stands where the window manager keeps it.
+class WidgetSurface {
+public:
+    virtual ~WidgetSurface() = default;
+
+    /// Readies a new window, not yet shown, to stand on the desktop as a widget.
+    virtual void prepare(GtkWindow* window) const = 0;
+    /// Puts the window where `placement` says.
+    virtual void place(GtkWindow* window, const Placement& placement) const = 0;
+    /// Whether the window stays in place by itself as monitors come and go, so that it need not be
+    /// placed again.
+    virtual bool placedByCompositor() const = 0;
+    /// Where the window's top-left corner stands on the desktop.
+    virtual Point origin(GtkWindow* window, const Placement& placement) const;
+    /// Where a pointer event at `inWindow` in the window, `onScreen` on the screen, is on the desktop.
+    virtual Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
+                                   Point onScreen) const;
+    /// The monitor the window goes to when dragged to `frame`; null when there is none.
+    virtual GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const;
+    /// Lets clicks reach the window only inside `outline`, the tile's shape, and clips the window
+    /// to it where its corners would otherwise show.
+    virtual void shape(GtkWidget* window, cairo_region_t* outline) const;
+};
+
+/// The surface for widget windows on `display`: a layer surface where the Wayland compositor
+/// offers layer-shell, a plain window elsewhere on Wayland, an X11 window otherwise.
+std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display);
+
+}  // namespace kelda

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "desktop/windows/WidgetSurface.hpp"
+
+namespace kelda {
+
+/// A widget window under an X11 window manager: kept below other windows, on every workspace, out
+/// of the taskbar and the pager, moved to where its placement says, and cut to the tile's shape
+/// while no compositor blends its transparent corners.
+class X11Surface : public WidgetSurface {
+public:
+    void prepare(GtkWindow* window) const override;
+    void place(GtkWindow* window, const Placement& placement) const override;
+    bool placedByCompositor() const override { return false; }
+    void shape(GtkWidget* window, cairo_region_t* outline) const override;
+};
+
+}  // namespace kelda
