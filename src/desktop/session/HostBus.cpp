@@ -52,10 +52,12 @@ std::optional<std::string> callHost(const char* method, GVariant* parameters, co
         return "the widget host did not answer within " + std::to_string(answerTimeoutMilliseconds / 1000) +
                " seconds";
     }
+    // The host's own words, without the lead "GDBus.Error:<name>: " by which GIO names the D-Bus error.
     std::string message = error.message();
-    // The host's own words, without the lead by which GIO names the D-Bus error.
-    if (const std::size_t end = message.find(": "); message.starts_with("GDBus.Error:") && end != std::string::npos) {
-        message.erase(0, end + 2);
+    constexpr std::string_view remoteLead = "GDBus.Error:";
+    if (message.starts_with(remoteLead)) {
+        const std::size_t colon = message.find(':', remoteLead.size());
+        if (colon != std::string::npos && message.compare(colon, 2, ": ") == 0) message.erase(0, colon + 2);
     }
     return refused + ": " + message;
 }

@@ -42,7 +42,7 @@ cairo_region_t* tileRegion(const WidgetTile& tile) {
 }  // namespace
 
 WidgetWindow::WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                           const VerboseLog& log, WidgetRequests requests)
+                           const Diagnostics& log, WidgetRequests requests)
     : placement_(placement),
       renderer_(&renderer),
       log_(&log),

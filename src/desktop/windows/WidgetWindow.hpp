@@ -8,7 +8,7 @@
 
 #include "desktop/windows/AccessibleWidget.hpp"
 #include "desktop/placement/Placement.hpp"
-#include "desktop/base/VerboseLog.hpp"
+#include "desktop/base/Diagnostics.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
@@ -25,7 +25,7 @@ enum class EntryRole { timeline, placeholder };
 class WidgetWindow {
 public:
     WidgetWindow(GtkApplication* application, const Placement& placement, const TileRenderer& renderer,
-                 const VerboseLog& log, WidgetRequests requests);
+                 const Diagnostics& log, WidgetRequests requests);
     ~WidgetWindow();
     WidgetWindow(const WidgetWindow&) = delete;
     WidgetWindow& operator=(const WidgetWindow&) = delete;
@@ -86,7 +86,7 @@ private:
 
     Placement placement_;
     const TileRenderer* renderer_;
-    const VerboseLog* log_;
+    const Diagnostics* log_;
     std::string role_;
     GtkWidget* window_;
     AccessibleWidget access_;
