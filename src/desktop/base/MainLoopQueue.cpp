@@ -33,6 +33,7 @@ void MainLoopQueue::post(std::function<void()> work) {
         const std::scoped_lock lock(mutex_);
         work_.push_back(std::move(work));
     }
+    // Wakes the main context from whichever thread, as GLib's own cancellable sources are woken.
     g_source_set_ready_time(source_, 0);
 }
 

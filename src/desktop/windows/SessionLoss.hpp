@@ -14,8 +14,8 @@ namespace kelda {
 /// otherwise end it for without a word and, for the bus, with success: a supervisor restarting on
 /// failure would then leave the desktop without widgets. Told once, with one line such as
 /// "lost the session bus"; the one told then ends the application with a failure.
-/// A broken X11 connection cannot be outlived: its line is told on `diagnostics` and the process exits 1
-/// at once, as GDK would.
+/// A broken X11 connection cannot be outlived: its line is told on `diagnostics` and the process
+/// exits 1 at once, as GDK would.
 class SessionLoss {
 public:
     SessionLoss(GApplication* application, Diagnostics diagnostics, std::function<void(const std::string& what)> lost);
