@@ -14,7 +14,7 @@
 #include "app/WidgetCommands.hpp"
 #include "app/Autostart.hpp"
 #include "desktop/DesktopHost.hpp"
-#include "desktop/session/HostRequest.hpp"
+#include "desktop/session/HostBus.hpp"
 #include "host/Clock.hpp"
 #include "kelda/BuildSettings.hpp"
 #include "render/WidgetTile.hpp"

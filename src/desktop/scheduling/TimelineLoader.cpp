@@ -1,26 +1,10 @@
 #include "desktop/scheduling/TimelineLoader.hpp"
 
-#include <glib.h>
 #include <malloc.h>
 
 #include <utility>
 
 namespace kelda {
-
-namespace {
-
-/// Runs `task` once on the default main context's thread, after what that thread is doing now.
-void runOnMainLoop(std::function<void()> task) {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-}  // namespace
 
 TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded)
     : provider_(provider), loaded_(std::move(loaded)), worker_([this](std::stop_token stop) { work(stop); }) {}
@@ -36,6 +20,20 @@ void TimelineLoader::request(std::size_t widget, std::uint64_t ticket) {
     startOnceIdle();
 }
 
+void TimelineLoader::requestPreview(PreviewLoaded loaded) {
+    previewLoaded_ = std::move(loaded);
+    const std::scoped_lock lock(mutex_);
+    previewWanted_ = ++previewAsk_;
+    startOnceIdle();
+}
+
+void TimelineLoader::withdrawPreview() {
+    previewLoaded_ = nullptr;
+    ++previewAsk_;
+    const std::scoped_lock lock(mutex_);
+    previewWanted_.reset();
+}
+
 void TimelineLoader::release(std::shared_ptr<const void> value) {
     if (!value) return;
     const std::scoped_lock lock(mutex_);
@@ -49,7 +47,7 @@ void TimelineLoader::startOnceIdle() {
     // is freed in one wake-up.
     if (startScheduled_) return;
     startScheduled_ = true;
-    runOnMainLoop([this] {
+    mainLoop_.post([this] {
         {
             const std::scoped_lock lock(mutex_);
             startScheduled_ = false;
@@ -60,9 +58,12 @@ void TimelineLoader::startOnceIdle() {
 
 void TimelineLoader::work(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (wanted_.wait(lock, stop, [this] { return (!pending_.empty() || !released_.empty()) && !startScheduled_; })) {
+    while (wanted_.wait(lock, stop, [this] {
+        return (!pending_.empty() || !released_.empty() || previewWanted_) && !startScheduled_;
+    })) {
         std::map<std::size_t, std::uint64_t> waiting = std::exchange(pending_, {});
         std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
+        const std::optional<std::uint64_t> preview = std::exchange(previewWanted_, std::nullopt);
         lock.unlock();
         if (!released.empty()) {
             released.clear();
@@ -73,15 +74,24 @@ void TimelineLoader::work(std::stop_token stop) {
         if (!waiting.empty()) {
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
-                runOnMainLoop([this, waiting = std::move(waiting), shared = std::move(shared)]() mutable {
+                mainLoop_.post([this, waiting = std::move(waiting), shared = std::move(shared)]() mutable {
                     for (const auto& [widget, ticket] : waiting) loaded_(widget, ticket, shared);
                     // Every widget may have dropped it as overtaken.
                     if (shared.use_count() == 1) release(std::move(shared));
                 });
             });
         }
+        if (preview) loadPreview(*preview);
         lock.lock();
     }
+}
+
+void TimelineLoader::loadPreview(std::uint64_t ask) {
+    provider_.getSnapshot({.isPreview = true}, [&](GlanceEntry entry) {
+        mainLoop_.post([this, ask, entry = std::move(entry)]() mutable {
+            if (ask == previewAsk_ && previewLoaded_) previewLoaded_(std::move(entry));
+        });
+    });
 }
 
 }  // namespace kelda

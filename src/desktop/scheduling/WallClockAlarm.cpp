@@ -38,11 +38,11 @@ std::int64_t wallClockNow() {
 
 AlarmClock::AlarmClock() : descriptor_(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
     if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "cannot make a wall-clock timer");
-    source_ = g_unix_fd_add(descriptor_, G_IO_IN, &AlarmClock::readable, this);
+    source_.reset(g_unix_fd_add(descriptor_, G_IO_IN, &AlarmClock::readable, this));
 }
 
 AlarmClock::~AlarmClock() {
-    g_source_remove(source_);
+    source_.reset();
     ::close(descriptor_);
 }
 

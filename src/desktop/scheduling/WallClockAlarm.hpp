@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "host/Date.hpp"
 
 namespace kelda {
@@ -66,7 +67,7 @@ private:
     static gboolean readable(gint descriptor, GIOCondition condition, gpointer self);
 
     int descriptor_;
-    guint source_;
+    SourceId source_;
     std::map<Setting, Alarm*> settings_;
     std::uint64_t nextOrder_ = 0;
     std::optional<std::int64_t> armedAt_;

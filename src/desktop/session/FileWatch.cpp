@@ -52,12 +52,12 @@ FileWatch::FileWatch(const std::filesystem::path& file, std::function<void()> ch
       changed_(std::move(changed)),
       descriptor_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "cannot watch " + file.string());
-    source_ = g_unix_fd_add(descriptor_, G_IO_IN, &FileWatch::readable, this);
+    source_.reset(g_unix_fd_add(descriptor_, G_IO_IN, &FileWatch::readable, this));
     watch();
 }
 
 FileWatch::~FileWatch() {
-    g_source_remove(source_);
+    source_.reset();
     ::close(descriptor_);
 }
 

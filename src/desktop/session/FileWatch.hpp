@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "desktop/base/GlibHandles.hpp"
+
 namespace kelda {
 
 /// Tells when a file may have changed: renamed over, written and closed, linked into place,
@@ -39,7 +41,7 @@ private:
     std::filesystem::path file_;
     std::function<void()> changed_;
     int descriptor_;
-    guint source_ = 0;
+    SourceId source_;
     /// The folders watched, by watch descriptor, each with the names looked up in it.
     std::map<int, std::set<std::string>> names_;
     std::map<int, std::filesystem::path> folders_;

@@ -30,9 +30,9 @@ GdkMonitor* monitorUnderPointer(GtkWidget* window) {
 }  // namespace
 
 GalleryWindow::GalleryWindow(GtkApplication* application, const std::vector<GlanceConfiguration>& widgets,
-                             const GlanceProvider& provider, const TileRenderer& renderer, const VerboseLog& log,
-                             Chosen chosen, Opened opened)
-    : provider_(&provider),
+                             const GlanceProvider& provider, TimelineLoader& loader, const TileRenderer& renderer,
+                             const Diagnostics& log, Chosen chosen, Opened opened)
+    : loader_(&loader),
       renderer_(&renderer),
       log_(&log),
       chosen_(std::move(chosen)),
@@ -74,20 +74,17 @@ GalleryWindow::GalleryWindow(GtkApplication* application, const std::vector<Glan
     gtk_widget_show_all(scrolled_);
 
     // Closed, it is only hidden, to open again as it was.
-    g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(&GalleryWindow::keyPressed), this);
-    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&GalleryWindow::scaleChanged), this);
-    g_signal_connect_swapped(window_, "show", G_CALLBACK(+[](GalleryWindow* self) { self->opened_(true); }), this);
-    g_signal_connect_swapped(window_, "hide", G_CALLBACK(+[](GalleryWindow* self) { self->opened_(false); }), this);
+    connections_.emplace_back(window_, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    connections_.emplace_back(window_, "key-press-event", G_CALLBACK(&GalleryWindow::keyPressed), this);
+    connections_.emplace_back(window_, "notify::scale-factor", G_CALLBACK(&GalleryWindow::scaleChanged), this);
+    connections_.emplace_back(window_, "show", G_CALLBACK(&GalleryWindow::shown), this);
+    connections_.emplace_back(window_, "hide", G_CALLBACK(&GalleryWindow::hidden), this);
 }
 
 GalleryWindow::~GalleryWindow() {
-    if (loading_) {
-        g_cancellable_cancel(loading_);
-        g_object_unref(loading_);
-    }
+    loader_->withdrawPreview();
     // Going with the host, it tells nobody that it closes.
-    g_signal_handlers_disconnect_by_data(window_, this);
+    connections_.clear();
     gtk_widget_destroy(window_);
 }
 
@@ -95,9 +92,8 @@ void GalleryWindow::addWidget(GtkWidget* list, const GlanceConfiguration& widget
     const std::string name = localizedString(widget.displayName);
     GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     GtkWidget* title = gtk_label_new(nullptr);
-    gchar* markup = g_markup_printf_escaped("<b>%s</b>", name.c_str());
-    gtk_label_set_markup(GTK_LABEL(title), markup);
-    g_free(markup);
+    const GlibText markup(g_markup_printf_escaped("<b>%s</b>", name.c_str()));
+    gtk_label_set_markup(GTK_LABEL(title), markup.get());
     gtk_label_set_xalign(GTK_LABEL(title), 0);
     GtkWidget* description = gtk_label_new(localizedString(widget.description).c_str());
     gtk_label_set_line_wrap(GTK_LABEL(description), TRUE);
@@ -120,7 +116,7 @@ void GalleryWindow::addWidget(GtkWidget* list, const GlanceConfiguration& widget
         gtk_container_add(GTK_CONTAINER(button), content);
         atk_object_set_name(gtk_widget_get_accessible(button), (name + ", " + caption).c_str());
         previews_.push_back(std::make_unique<Preview>(Preview{this, &widget, family, button, image}));
-        g_signal_connect(button, "clicked", G_CALLBACK(&GalleryWindow::clicked), previews_.back().get());
+        connections_.emplace_back(button, "clicked", G_CALLBACK(&GalleryWindow::clicked), previews_.back().get());
         gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
     }
     gtk_box_pack_start(GTK_BOX(section), title, FALSE, FALSE, 0);
@@ -157,38 +153,12 @@ void GalleryWindow::reload() {
 }
 
 void GalleryWindow::load() {
-    // Reading the snapshot may take a while: a thread of its own keeps the windows drawing meanwhile.
-    if (loading_) {
-        g_cancellable_cancel(loading_);
-        g_object_unref(loading_);
-    }
-    loading_ = g_cancellable_new();
-    GTask* task = g_task_new(nullptr, loading_, &GalleryWindow::previewLoaded, this);
-    g_task_set_task_data(task, new GlanceProvider(*provider_),
-                         +[](gpointer provider) { delete static_cast<GlanceProvider*>(provider); });
-    g_task_run_in_thread(task, &GalleryWindow::loadPreview);
-    g_object_unref(task);
-}
-
-void GalleryWindow::loadPreview(GTask* task, gpointer, gpointer provider, GCancellable*) {
-    auto* entry = new GlanceEntry;
-    static_cast<const GlanceProvider*>(provider)->getSnapshot(
-        {.isPreview = true}, [&](GlanceEntry loaded) { *entry = std::move(loaded); });
-    g_task_return_pointer(task, entry, +[](gpointer loaded) { delete static_cast<GlanceEntry*>(loaded); });
-}
-
-void GalleryWindow::previewLoaded(GObject*, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    auto* entry = static_cast<GlanceEntry*>(g_task_propagate_pointer(G_TASK(result), &error));
-    if (!entry) {
-        // Cancelled: a later load took its place, or the gallery is gone.
-        g_error_free(error);
-        return;
-    }
-    auto* self = static_cast<GalleryWindow*>(data);
-    self->entry_ = std::shared_ptr<const GlanceEntry>(entry);
-    self->entryStyle_ = TextStyle::shown;
-    self->drawPreviews();
+    // Reading the snapshot may take a while: the loader's thread keeps the windows drawing meanwhile.
+    loader_->requestPreview([this](GlanceEntry entry) {
+        entry_ = std::make_shared<const GlanceEntry>(std::move(entry));
+        entryStyle_ = TextStyle::shown;
+        drawPreviews();
+    });
 }
 
 void GalleryWindow::drawPreviews() {
@@ -216,6 +186,10 @@ gboolean GalleryWindow::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data
     gtk_widget_hide(static_cast<GalleryWindow*>(data)->window_);
     return TRUE;
 }
+
+void GalleryWindow::shown(GtkWidget*, gpointer self) { static_cast<GalleryWindow*>(self)->opened_(true); }
+
+void GalleryWindow::hidden(GtkWidget*, gpointer self) { static_cast<GalleryWindow*>(self)->opened_(false); }
 
 void GalleryWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<GalleryWindow*>(data);

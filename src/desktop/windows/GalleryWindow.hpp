@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/base/VerboseLog.hpp"
+#include "desktop/base/Diagnostics.hpp"
+#include "desktop/base/GlibHandles.hpp"
+#include "desktop/scheduling/TimelineLoader.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 #include "widgets/KELDAWidgets.hpp"
@@ -25,8 +27,8 @@ public:
     using Opened = std::function<void(bool open)>;
 
     GalleryWindow(GtkApplication* application, const std::vector<GlanceConfiguration>& widgets,
-                  const GlanceProvider& provider, const TileRenderer& renderer, const VerboseLog& log, Chosen chosen,
-                  Opened opened);
+                  const GlanceProvider& provider, TimelineLoader& loader, const TileRenderer& renderer,
+                  const Diagnostics& log, Chosen chosen, Opened opened);
     ~GalleryWindow();
     GalleryWindow(const GalleryWindow&) = delete;
     GalleryWindow& operator=(const GalleryWindow&) = delete;
@@ -50,20 +52,20 @@ private:
     };
 
     void addWidget(GtkWidget* list, const GlanceConfiguration& widget);
-    /// Asks for the preview entry on a thread of its own, dropping an earlier request.
+    /// Asks the loader for the preview entry, dropping an earlier request.
     void load();
     /// Draws every preview from the entry on show, at the window's scale.
     void drawPreviews();
 
-    static void loadPreview(GTask* task, gpointer, gpointer provider, GCancellable*);
-    static void previewLoaded(GObject*, GAsyncResult* result, gpointer self);
     static void clicked(GtkButton*, gpointer preview);
     static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
     static void scaleChanged(GObject*, GParamSpec*, gpointer self);
+    static void shown(GtkWidget*, gpointer self);
+    static void hidden(GtkWidget*, gpointer self);
 
-    const GlanceProvider* provider_;
+    TimelineLoader* loader_;
     const TileRenderer* renderer_;
-    const VerboseLog* log_;
+    const Diagnostics* log_;
     Chosen chosen_;
     Opened opened_;
     GtkWidget* window_;
@@ -73,7 +75,7 @@ private:
     /// The preview entry, or the placeholder until it came, drawn with its texts redacted.
     std::shared_ptr<const GlanceEntry> entry_;
     TextStyle entryStyle_ = TextStyle::redacted;
-    GCancellable* loading_ = nullptr;
+    std::vector<SignalConnection> connections_;
 };
 
 }  // namespace kelda

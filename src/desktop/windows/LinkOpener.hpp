@@ -6,7 +6,7 @@ namespace kelda {
 
 /// Opens `url` with the desktop's default application for its scheme, handing it over as one
 /// argument and never through a shell. When no application takes it, or the one that does fails,
-/// one line on standard error says so and nothing else happens.
+/// one line on the host's diagnostics says so and nothing else happens.
 void openLink(const std::string& url);
 
 }  // namespace kelda

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <utility>
 
 #include "desktop/base/QuotedText.hpp"
@@ -21,13 +20,13 @@ std::string lostDisplay(GdkDisplay* display) { return "lost the display " + quot
 
 #ifdef GDK_WINDOWING_X11
 // Xlib's handler of a broken connection takes no data of its own.
-std::ostream* xErr = nullptr;
+Diagnostics xDiagnostics;
 std::string xLine;
 /// GDK's, given back when the watch goes.
 XIOErrorHandler formerXHandler = nullptr;
 
 int xConnectionBroken(Display*) {
-    *xErr << "kelda-widgets: " << xLine << std::endl;
+    xDiagnostics.tell(xLine);
     // Not exit(): what atexit() would run still talks to the broken connection, as GDK knows.
     ::_exit(1);
 }
@@ -35,21 +34,20 @@ int xConnectionBroken(Display*) {
 
 }  // namespace
 
-SessionLoss::SessionLoss(GApplication* application, [[maybe_unused]] std::ostream& err,
+SessionLoss::SessionLoss(GApplication* application, [[maybe_unused]] Diagnostics diagnostics,
                          std::function<void(const std::string& what)> lost)
     : lost_(std::move(lost)) {
-    if ((bus_ = g_application_get_dbus_connection(application))) {
+    if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
         // Else GLib ends the process with SIGTERM, which reads as asked for.
-        g_dbus_connection_set_exit_on_close(bus_, FALSE);
-        busHandler_ = g_signal_connect(bus_, "closed", G_CALLBACK(&SessionLoss::busClosed), this);
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        busClosed_ = SignalConnection(bus, "closed", G_CALLBACK(&SessionLoss::busClosed), this);
     }
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
-    display_ = G_OBJECT(display);
-    displayHandler_ = g_signal_connect(display, "closed", G_CALLBACK(&SessionLoss::displayClosed), this);
+    displayClosed_ = SignalConnection(display, "closed", G_CALLBACK(&SessionLoss::displayClosed), this);
 #ifdef GDK_WINDOWING_X11
     if (GDK_IS_X11_DISPLAY(display)) {
-        xErr = &err;
+        xDiagnostics = diagnostics;
         xLine = lostDisplay(display);
         formerXHandler = XSetIOErrorHandler(&xConnectionBroken);
     }
@@ -57,8 +55,6 @@ SessionLoss::SessionLoss(GApplication* application, [[maybe_unused]] std::ostrea
 }
 
 SessionLoss::~SessionLoss() {
-    if (busHandler_) g_signal_handler_disconnect(bus_, busHandler_);
-    if (displayHandler_) g_signal_handler_disconnect(display_, displayHandler_);
 #ifdef GDK_WINDOWING_X11
     if (formerXHandler) XSetIOErrorHandler(std::exchange(formerXHandler, nullptr));
 #endif

@@ -3,8 +3,10 @@
 #include <gio/gio.h>
 
 #include <functional>
-#include <iosfwd>
 #include <string>
+
+#include "desktop/base/Diagnostics.hpp"
+#include "desktop/base/GlibHandles.hpp"
 
 namespace kelda {
 
@@ -12,11 +14,11 @@ namespace kelda {
 /// otherwise end it for without a word and, for the bus, with success: a supervisor restarting on
 /// failure would then leave the desktop without widgets. Told once, with one line such as
 /// "lost the session bus"; the one told then ends the application with a failure.
-/// A broken X11 connection cannot be outlived: its line is written to `err` and the process exits 1
-/// at once, as GDK would.
+/// A broken X11 connection cannot be outlived: its line is told on `diagnostics` and the process
+/// exits 1 at once, as GDK would.
 class SessionLoss {
 public:
-    SessionLoss(GApplication* application, std::ostream& err, std::function<void(const std::string& what)> lost);
+    SessionLoss(GApplication* application, Diagnostics diagnostics, std::function<void(const std::string& what)> lost);
     ~SessionLoss();
     SessionLoss(const SessionLoss&) = delete;
     SessionLoss& operator=(const SessionLoss&) = delete;
@@ -26,10 +28,8 @@ private:
     static void displayClosed(GObject*, gboolean isError, gpointer data);
 
     std::function<void(const std::string&)> lost_;
-    GDBusConnection* bus_ = nullptr;
-    gulong busHandler_ = 0;
-    GObject* display_ = nullptr;
-    gulong displayHandler_ = 0;
+    SignalConnection busClosed_;
+    SignalConnection displayClosed_;
 };
 
 }  // namespace kelda

@@ -35,7 +35,7 @@ SurfaceHandle atDeviceScale(SurfaceHandle pixels, int scale) {
 }  // namespace
 
 WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
-                           const TileRenderer& renderer, const VerboseLog& log, WidgetRequests requests)
+                           const TileRenderer& renderer, const Diagnostics& log, WidgetRequests requests)
     : surface_(&surface),
       placement_(placement),
       renderer_(&renderer),

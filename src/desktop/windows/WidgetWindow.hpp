@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/GlibHandles.hpp"
-#include "desktop/base/VerboseLog.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/AccessibleWidget.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
@@ -29,7 +29,7 @@ class WidgetWindow {
 public:
     /// `surface` and `renderer` must outlive the window.
     WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
-                 const TileRenderer& renderer, const VerboseLog& log, WidgetRequests requests);
+                 const TileRenderer& renderer, const Diagnostics& log, WidgetRequests requests);
     ~WidgetWindow();
     WidgetWindow(const WidgetWindow&) = delete;
     WidgetWindow& operator=(const WidgetWindow&) = delete;
@@ -96,7 +96,7 @@ private:
     const WidgetSurface* surface_;
     Placement placement_;
     const TileRenderer* renderer_;
-    const VerboseLog* log_;
+    const Diagnostics* log_;
     std::string role_;
     GtkWidget* window_;
     AccessibleWidget access_;
