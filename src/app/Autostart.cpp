@@ -9,16 +9,14 @@
 #include <memory>
 #include <string_view>
 
-#include "desktop/session/HostBus.hpp"
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
+#include "desktop/session/HostBus.hpp"
 #include "host/BundleResources.hpp"
 
 namespace kelda {
 
 namespace {
-
-using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
-using GlibText = std::unique_ptr<gchar, decltype(&g_free)>;
 
 /// One argument of an Exec line as the desktop entry rules spell it: inside double quotes where it
 /// holds a reserved character, with `"`, `` ` ``, `$` and `\` escaped there, and `%` doubled anywhere
@@ -42,7 +40,7 @@ std::filesystem::path autostartEntryPath() {
 }
 
 std::string autostartEntry(const std::filesystem::path& program) {
-    KeyFile entry(g_key_file_new(), &g_key_file_free);
+    KeyFile entry(g_key_file_new());
     constexpr const char* group = G_KEY_FILE_DESKTOP_GROUP;
     g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TYPE, G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
     g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME, "KELDA Widgets");
@@ -54,7 +52,7 @@ std::string autostartEntry(const std::filesystem::path& program) {
     g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
     g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
     g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY, FALSE);
-    const GlibText text(g_key_file_to_data(entry.get(), nullptr, nullptr), &g_free);
+    const GlibText text(g_key_file_to_data(entry.get(), nullptr, nullptr));
     return text.get();
 }
 
@@ -82,14 +80,13 @@ int setAutostart(bool on, std::ostream& out, std::ostream& err) {
     }
     const std::filesystem::path program = runningProgram().value_or("kelda-widgets");
     const std::string entry = autostartEntry(program);
-    GError* error = nullptr;
+    ErrorHolder error;
     // A temporary file in the same folder renamed over the entry: the session reads the old entry or the new one.
     if (!g_file_set_contents_full(path.c_str(), entry.data(), static_cast<gssize>(entry.size()),
                                   static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                      G_FILE_SET_CONTENTS_ONLY_EXISTING),
-                                  0666, &error)) {
-        err << "kelda-widgets: cannot turn autostart on: " << error->message << "\n";
-        g_error_free(error);
+                                  0666, error.out())) {
+        err << "kelda-widgets: cannot turn autostart on: " << error.message() << "\n";
         return 1;
     }
     out << "autostart on: wrote " << path.string() << ", which starts " << program.string()

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/InspectCommand.hpp"
-#include "app/TimelineCommand.hpp"
-#include "app/RenderCommands.hpp"
-#include "app/WidgetCommands.hpp"
 #include "app/Autostart.hpp"
+#include "app/InspectCommand.hpp"
+#include "app/RenderCommands.hpp"
+#include "app/TimelineCommand.hpp"
+#include "app/WidgetCommands.hpp"
 #include "desktop/DesktopHost.hpp"
 #include "desktop/session/HostBus.hpp"
 #include "host/Clock.hpp"

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/View.hpp"
 #include "desktop/base/GlibHandles.hpp"
+#include "host/View.hpp"
 #include "render/PinnedFonts.hpp"
 
 namespace kelda {

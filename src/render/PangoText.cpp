@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "render/FontSet.hpp"
 #include "desktop/base/GlibHandles.hpp"
+#include "render/FontSet.hpp"
 
 namespace kelda {
 namespace {

@@ -13,8 +13,8 @@
 #include "kelda/BuildSettings.hpp"
 #include "model/Store.hpp"
 #include "render/TileRenderer.hpp"
-#include "widgets/NextUpView.hpp"
 #include "support/TemporaryContainer.hpp"
+#include "widgets/NextUpView.hpp"
 
 namespace kelda {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/FontSet.hpp"
 #include "desktop/base/GlibHandles.hpp"
+#include "render/FontSet.hpp"
 
 namespace kelda {
 namespace {

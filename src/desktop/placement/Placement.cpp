@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/QuotedText.hpp"
 #include "desktop/base/RegularFile.hpp"
 #include "render/WidgetTile.hpp"
@@ -27,10 +28,6 @@
 namespace kelda {
 
 namespace {
-
-using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
-using GlibText = std::unique_ptr<gchar, decltype(&g_free)>;
-using GlibTexts = std::unique_ptr<gchar*, decltype(&g_strfreev)>;
 
 constexpr const char* hostGroup = "host";
 
@@ -102,7 +99,7 @@ std::string widgetNames(const std::vector<GlanceConfiguration>& widgets) {
 /// Whether every group, key and value is UTF-8: GKeyFile takes any bytes, and messages quote them.
 bool isText(GKeyFile* file) {
     gsize length = 0;
-    const GlibText data(g_key_file_to_data(file, &length, nullptr), g_free);
+    const GlibText data(g_key_file_to_data(file, &length, nullptr));
     return g_utf8_validate(data.get(), static_cast<gssize>(length), nullptr);
 }
 
@@ -114,7 +111,7 @@ public:
     /// The key's text as written, escapes and all, so that a message quoting it stays on one line.
     std::optional<std::string> text(const char* key) const {
         if (!g_key_file_has_key(file_, group_, key, nullptr)) return std::nullopt;
-        const GlibText value(g_key_file_get_value(file_, group_, key, nullptr), g_free);
+        const GlibText value(g_key_file_get_value(file_, group_, key, nullptr));
         return std::string(value.get());
     }
 
@@ -140,10 +137,9 @@ public:
     std::variant<double, std::string> points(const char* key) const {
         const std::optional<std::string> written = text(key);
         if (!written) return 0.0;
-        GError* error = nullptr;
-        const double value = g_key_file_get_double(file_, group_, key, &error);
-        const bool number = error == nullptr && std::isfinite(value);
-        g_clear_error(&error);
+        ErrorHolder error;
+        const double value = g_key_file_get_double(file_, group_, key, error.out());
+        const bool number = !error && std::isfinite(value);
         if (!number) return valueFault(key, "a number of points", *written);
         if (value < 0 || value > farthestPoints) {
             return valueFault(key, "0 to " + std::to_string(farthestPoints) + " points", *written);
@@ -154,10 +150,9 @@ public:
     std::variant<std::optional<int>, std::string> index(const char* key) const {
         const std::optional<std::string> written = text(key);
         if (!written) return std::nullopt;
-        GError* error = nullptr;
-        const int value = g_key_file_get_integer(file_, group_, key, &error);
-        const bool integer = error == nullptr;
-        g_clear_error(&error);
+        ErrorHolder error;
+        const int value = g_key_file_get_integer(file_, group_, key, error.out());
+        const bool integer = !error;
         if (!integer || value < 0) return valueFault(key, "a monitor index of 0 or more", *written);
         return value;
     }
@@ -250,17 +245,15 @@ std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view
                                                                 const std::vector<GlanceConfiguration>& widgets) {
     const auto fault = [&](std::string_view what) { return HostSettingsError{path.string() + ": " + std::string(what)}; };
 
-    const KeyFile file(g_key_file_new(), g_key_file_free);
-    GError* error = nullptr;
-    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
-        const std::string what = error->message;
-        g_error_free(error);
-        return fault(quotedText(what));  // GLib's message quotes the line it could not read
+    const KeyFile file(g_key_file_new());
+    ErrorHolder error;
+    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, error.out())) {
+        return fault(quotedText(error.message()));  // GLib's message quotes the line it could not read
     }
     if (!isText(file.get())) return fault("not UTF-8 text");
 
     HostSettings settings;
-    const GlibTexts groups(g_key_file_get_groups(file.get(), nullptr), g_strfreev);
+    const GlibTexts groups(g_key_file_get_groups(file.get(), nullptr));
     for (gchar** name = groups.get(); *name != nullptr; ++name) {
         const GroupReader group(file.get(), *name);
         if (std::strcmp(*name, hostGroup) == 0) {
