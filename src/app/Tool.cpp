@@ -5,18 +5,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/Autostart.hpp"
+#include "app/HostProgram.hpp"
 #include "app/InspectCommand.hpp"
 #include "app/RenderCommands.hpp"
 #include "app/TimelineCommand.hpp"
 #include "app/WidgetCommands.hpp"
-#include "desktop/DesktopHost.hpp"
 #include "desktop/session/HostBus.hpp"
 #include "host/Clock.hpp"
+#include "host/Localization.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "render/PinnedFonts.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {
@@ -111,8 +114,8 @@ struct FaceOptions {
 
 }  // namespace
 
-int runTool(int argc, const char* const argv[], const std::vector<GlanceConfiguration>& widgets, std::ostream& out,
-            std::ostream& err) {
+int runTool(int argc, const char* const argv[], const std::vector<GlanceConfiguration>& widgets,
+            const DesktopHostRunner& runHost, std::ostream& out, std::ostream& err) {
     CLI::App app{"Draws and inspects the KELDA glance widgets.", "kelda-widgets"};
     // At most one command; that there is one is checked after parsing, so an unknown word is named
     // as unexpected rather than reported as a missing command.
@@ -203,6 +206,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         out << version.what() << "\n";
         return 0;
     } catch (const CLI::CallForHelp&) {
+        if (host->parsed() && !runHost) return handOverToHostProgram(argv, err);
         out << app.help();  // The help of the subcommand asked about, if any.
         return 0;
     } catch (const CLI::ParseError& error) {
@@ -226,12 +230,13 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         if (gallery->parsed()) return galleryCommand(widgets, clock, galleryFolder, out);
         if (host->parsed()) {
             if (!autostart.empty()) return setAutostart(autostart == "on", out, err);
+            if (!runHost) return handOverToHostProgram(argv, err);
             if (!hostScheme.empty()) {
                 hostOptions.scheme = hostScheme == "dark"    ? SchemeSetting::dark
                                      : hostScheme == "light" ? SchemeSetting::light
                                                              : SchemeSetting::automatic;
             }
-            return runDesktopHost(widgets, hostOptions, clock, err);
+            return runHost(widgets, hostOptions, clock, err);
         }
         if (reload->parsed()) {
             const GlanceConfiguration* widget = reloadWidget ? findWidget(widgets, *reloadWidget) : nullptr;
@@ -282,6 +287,19 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         err << "kelda-widgets: " << error.what() << "\n";
         return 1;
     }
+}
+
+int toolMain(int argc, const char* const argv[], const DesktopHostRunner& runHost) {
+    adoptUserLanguage();
+    // The program draws nothing but widgets, so it never needs the machine's own font configuration.
+    pinFontsForTheWholeProcess();
+    int exitCode = 0;
+    // The program stands in for the widget host: the extension's entry point hands it the bundle.
+    const WidgetHost<GlanceProvider> host = [&](const std::vector<GlanceConfiguration>& widgets) {
+        exitCode = runTool(argc, argv, widgets, runHost, std::cout, std::cerr);
+    };
+    widgetBundleMain<KELDAWidgets>(host);
+    return exitCode;
 }
 
 }  // namespace kelda

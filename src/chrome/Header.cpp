@@ -1,7 +1,8 @@
 #include "chrome/Header.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicode/ucasemap.h>
+
+#include <memory>
 
 #include "chrome/Seal.hpp"
 #include "style/Palette.hpp"
@@ -22,10 +23,24 @@ View badge(std::int64_t count) {
 }  // namespace
 
 std::string uppercasedTitle(std::string_view text) {
-    std::string upper;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(upper);
+    // The root locale's case map on UTF-8 as it stands: ICU's Locale objects would be built for it
+    // otherwise, which costs every drawing process half a megabyte.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> rootCaseMap(ucasemap_open("", 0, &status),
+                                                                           &ucasemap_close);
+    const auto toUpper = [&](std::string& upper) {
+        return ucasemap_utf8ToUpper(rootCaseMap.get(), upper.data(), static_cast<std::int32_t>(upper.size()),
+                                    text.data(), static_cast<std::int32_t>(text.size()), &status);
+    };
+    std::string upper(text.size() + 8, '\0');  // ß → SS and its kind lengthen a title by a few bytes
+    std::int32_t length = toUpper(upper);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        upper.resize(static_cast<std::size_t>(length));
+        length = toUpper(upper);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    upper.resize(static_cast<std::size_t>(length));
     return upper;
 }
 

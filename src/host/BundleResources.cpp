@@ -14,11 +14,15 @@ std::string_view resourceOverride() {
     return override == nullptr ? "" : override;
 }
 
-/// `<prefix>` when `executable` is an installed `<prefix>/bin/kelda-widgets`, told by the share
-/// folder the installation puts beside it; any prefix, a DESTDIR or an unpacked package qualifies.
+/// `<prefix>` when `executable` is an installed `<prefix>/bin/kelda-widgets`, or the desktop host
+/// program in its folder under `<prefix>/libexec`, told by the share folder the installation puts
+/// beside them; any prefix, a DESTDIR or an unpacked package qualifies.
 std::optional<std::filesystem::path> installationPrefix(const std::optional<std::filesystem::path>& executable) {
     if (!executable) return std::nullopt;
-    std::filesystem::path prefix = executable->parent_path().parent_path();
+    const std::filesystem::path folder = executable->parent_path();
+    const std::filesystem::path prefix = executable->filename() == hostProgramName
+                                             ? (folder / installedPrefixFromHost).lexically_normal()
+                                             : folder.parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(prefix / "share" / "kelda-widgets", error)) return std::nullopt;
     return prefix;

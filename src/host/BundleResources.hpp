@@ -11,7 +11,7 @@ std::optional<std::filesystem::path> runningProgram();
 
 /// The folder of the extension's resources (the seal image): the `KELDA_RESOURCES` folder when that
 /// is set and not empty; else `<prefix>/share/kelda-widgets` beside an installed
-/// `<prefix>/bin/kelda-widgets`, when it exists; else the build tree's resources.
+/// `<prefix>/bin/kelda-widgets` or desktop host program, when it exists; else the build tree's resources.
 std::filesystem::path bundleResourceDirectory();
 
 /// The same choice from explicit inputs: `override` stands for `KELDA_RESOURCES` (empty counts as

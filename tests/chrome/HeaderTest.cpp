@@ -82,6 +82,9 @@ TEST(Header, UppercasesByUnicodeRulesWhateverTheLocale) {
         {"\uFB01le", "FILE"},
         {"\u00E9t\u00E9", "\u00C9T\u00C9"},
         {"\u65E5\u672C", "\u65E5\u672C"},
+        // Each ŉ grows by a byte, past any first guess at the length.
+        {"\u0149\u0149\u0149\u0149\u0149\u0149\u0149\u0149\u0149\u0149\u0149\u0149",
+         "\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN\u02BCN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

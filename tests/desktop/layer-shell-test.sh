@@ -52,7 +52,7 @@ trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
 # nobody must reach everything it runs and reads, and the build folder may sit in a private home:
-# the program and its resources are copied into the test's folder.
+# the program, the desktop host program beside it and the resources are copied into the test's folder.
 chmod 755 "$work"
 runtime=$work/runtime
 home=$work/home
@@ -60,6 +60,7 @@ shots=$work/shots
 mkdir -m 700 "$runtime" "$home" "$shots"
 mkdir "$work/bin" "$work/container"
 cp "$program" "$work/bin/kelda-widgets"
+cp "$(dirname "$program")/kelda-widgets-host" "$work/bin/"
 cp -R "$resources" "$work/resources"
 chmod -R a+rX "$work/bin" "$work/resources" "$work/container"
 

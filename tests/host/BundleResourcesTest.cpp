@@ -17,6 +17,8 @@ TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) 
     std::filesystem::create_directories(prefix / "share" / "kelda-widgets");
     const std::filesystem::path installed = prefix / "bin" / "kelda-widgets";
     const std::filesystem::path uninstalled = prefix / "elsewhere" / "bin" / "kelda-widgets";
+    const std::filesystem::path installedHost =
+        (prefix / "bin" / installedHostFolderFromTool / hostProgramName).lexically_normal();
     const std::filesystem::path buildTree(buildResourceDirectory);
 
     struct Case {
@@ -30,6 +32,7 @@ TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) 
         {"override wins", "/opt/kelda/resources", installed, "/opt/kelda/resources", "/opt/kelda/resources/locale"},
         // Installed catalogues sit with every other program's, not among the resources.
         {"installed layout", "", installed, prefix / "share" / "kelda-widgets", prefix / "share" / "locale"},
+        {"installed desktop host", "", installedHost, prefix / "share" / "kelda-widgets", prefix / "share" / "locale"},
         {"no share folder", "", uninstalled, buildTree, buildTree / "locale"},
         {"unknown executable", "", std::nullopt, buildTree, buildTree / "locale"},
     };

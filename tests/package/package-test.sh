@@ -45,6 +45,19 @@ for arguments in "todos --family medium --scheme dark" "ask"; do
   cmp "$work/built.png" "$work/unpacked.png" >&2 || fail "render $arguments differs from the build tree's"
 done
 
+# `host` is handed over to the desktop host program in libexec, which finds the same resources and
+# catalogues from where it lies: the tool itself loads no GTK.
+host_program="$root/usr/libexec/kelda-widgets/kelda-widgets-host"
+[ -x "$host_program" ] || fail "no desktop host program at ${host_program#"$root"}"
+"$program" host --help | grep -q 'Usage: kelda-widgets host' || fail "the unpacked program's host --help"
+"$built_program" --now 1765003600 render todos -o "$work/built.png" >/dev/null
+"$host_program" --now 1765003600 render todos -o "$work/host.png" >/dev/null
+cmp "$work/built.png" "$work/host.png" >&2 || fail "the unpacked desktop host program draws other pixels"
+[ "$(LANGUAGE=de "$host_program" widgets)" = "$(LANGUAGE=de "$built_program" widgets)" ] ||
+  fail "LANGUAGE=de: the unpacked desktop host program says other texts"
+! LD_DEBUG=libs "$program" --now 1765003600 render todos -o "$work/unpacked.png" 2>&1 >/dev/null | grep -q libgtk-3 ||
+  fail "the unpacked program loads GTK to render"
+
 # German from the installed catalogue, as the build tree speaks it.
 german=$(LANGUAGE=de "$program" widgets)
 [ "$german" = "$(LANGUAGE=de "$built_program" widgets)" ] || fail "LANGUAGE=de: the unpacked program says other texts"
