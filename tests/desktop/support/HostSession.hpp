@@ -94,6 +94,13 @@ public:
     /// The window the host shows for `widget`, once it is mapped.
     std::optional<WindowInfo> waitForWindow(const PlacedWidget& widget,
                                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    /// The host's window with `role`, once it is mapped.
+    std::optional<WindowInfo> waitForRole(const std::string& role,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    /// Whether no window of the host has `role` any more, waiting up to `timeout` for that.
+    bool waitUntilGone(const std::string& role, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// Whether a menu of the host is open, waiting up to `timeout` for one.
+    bool waitForMenu(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     /// The host's windows once exactly `count` of them are mapped, or those there are after `timeout`.
     std::vector<WindowInfo> waitForWindowCount(std::size_t count,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
