@@ -28,6 +28,21 @@ std::string currentTestName() {
     return name;
 }
 
+/// The toolkit's own complaints: each says the host misused it, whatever the test looked at.
+constexpr std::string_view toolkitComplaints[] = {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-CRITICAL",
+                                                  "GLib-GObject-CRITICAL"};
+
+void expectNoToolkitComplaint(const ChildProcess& host) {
+    for (const std::string& line : host.errors().lines()) {
+        for (const std::string_view complaint : toolkitComplaints) {
+            if (line.find(complaint) != std::string::npos) {
+                ADD_FAILURE() << "host " << host.id() << " complained: " << line;
+                break;
+            }
+        }
+    }
+}
+
 bool isHostWindow(const WindowInfo& window) {
     return window.viewable && (window.instanceName == "kelda-widgets" || window.className == "kelda-widgets");
 }
@@ -78,6 +93,7 @@ HostSession::~HostSession() {
         if (wasRunning && status != ExitStatus::exited(0)) {
             ADD_FAILURE() << "host " << host->id() << " ended on SIGTERM with " << status;
         }
+        expectNoToolkitComplaint(*host);
         if (::testing::Test::HasFailure()) {
             std::cerr << "--- standard error of host " << host->id() << " ("
                       << (wasRunning ? "stopped with " : "had ended by itself with ") << status << ")\n"

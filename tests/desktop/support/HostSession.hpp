@@ -54,7 +54,9 @@ struct HostSessionOptions {
 /// A desktop of its own for one test: an X server, a private session bus, optionally the stand-in
 /// portal and the accessibility bus, the URL recorder, fresh XDG folders and a shared container, and
 /// the hosts started on it.
-/// Everything it started is stopped when it goes; a host must then end cleanly on SIGTERM.
+/// Everything it started is stopped when it goes; a host must then end cleanly on SIGTERM, and
+/// must have written no complaint of the toolkit (Gtk-CRITICAL, Gtk-WARNING, GLib-CRITICAL,
+/// GLib-GObject-CRITICAL) to its stderr.
 class HostSession {
 public:
     /// The fixed clock every tool and host of the session runs with: a minute after the fixtures were written.
