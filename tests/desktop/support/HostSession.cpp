@@ -117,6 +117,10 @@ std::map<std::string, std::string> HostSession::makeEnvironment() const {
         // No dconf: it does not run on the private bus, and would only be waited for.
         {"GSETTINGS_BACKEND", "memory"},
     };
+    // A sanitized build's programs take the options the test run was given, suppressions included.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = ::getenv(name)) environment[name] = value;
+    }
     // Nor does an accessibility bus unless asked for: without one the toolkit would only wait for it.
     if (!options_.accessibility) environment["NO_AT_BRIDGE"] = "1";
     if (options_.gdkScale) environment["GDK_SCALE"] = std::to_string(*options_.gdkScale);
@@ -168,7 +172,7 @@ std::optional<WindowInfo> HostSession::waitForRole(const std::string& role, std:
     eventually(
         [&] {
             for (const WindowInfo& window : hostWindows()) {
-                if (window.role == role) found = window;
+                if (!found && window.role == role) found = window;
             }
             return found.has_value();
         },
