@@ -27,16 +27,21 @@ test: build
 package: build
 	cmake --build $(BUILD_DIR) --target package
 
-# Sanitizer runs, each in a build folder of its own with assertions on: the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the tests that race threads under
-# ThreadSanitizer.
+# Sanitizer runs, each in a build folder of its own with assertions on: the whole suite, the hosts
+# on their own displays included, under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# tests that race threads or hand work to GLib's main loop from other threads under ThreadSanitizer.
+# The display suites run the sanitized host, and fail on any leak of ours; what the toolkit keeps
+# for the life of the process is set aside by library in tests/sanitizers/leaks.supp.
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 SANITIZED_BUILD = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDA_BUILD_BENCHMARKS=OFF
-ASAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/leaks.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+LSAN_SUPPRESSED = suppressions=$(CURDIR)/tests/sanitizers/leaks.supp:print_suppressions=0
+ASAN_ENV = LSAN_OPTIONS=$(LSAN_SUPPRESSED) UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# On a display the toolkit's libraries allocate in frames without frame pointers, which the fast
+# unwinder stops at: their leaks are only matched by library function when unwound in full.
+ASAN_DISPLAY_ENV = $(ASAN_ENV) LSAN_OPTIONS=$(LSAN_SUPPRESSED):fast_unwind_on_malloc=0
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-CONCURRENCY_TESTS = ^(ConcurrentWriter|StoreSample|HostileFiles\.AFileGrowing)
+CONCURRENCY_TESTS = ^(ConcurrentWriter|StoreSample|HostileFiles\.AFileGrowing|FileWatch|AlarmClock|TimelineLoad|MainLoopQueue)
 
 test-sanitize: test-asan test-tsan
 
@@ -45,10 +50,11 @@ test-asan: setup
 	  -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined'
 	env $(ASAN_ENV) cmake --build $(ASAN_DIR) -j $(JOBS)
 	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -LE 'display|package'
+	env $(ASAN_DISPLAY_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -L display
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_DIR) $(SANITIZED_BUILD) -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fsanitize=thread'
-	env $(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) --target model_tests
+	env $(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) --target model_tests desktop_tests
 	env $(TSAN_ENV) ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(CONCURRENCY_TESTS)'
 
 clean:

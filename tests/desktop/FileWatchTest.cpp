@@ -9,10 +9,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
-#include "desktop/FileChanges.hpp"
+#include "desktop/support/FileChanges.hpp"
+#include "desktop/support/MainLoop.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 namespace kelda {
@@ -50,11 +50,7 @@ public:
     /// Whether the watch reports within `span`, running the main loop meanwhile.
     bool reportsWithin(std::chrono::milliseconds span) {
         const int before = reports_;
-        const auto deadline = std::chrono::steady_clock::now() + span;
-        while (reports_ == before && std::chrono::steady_clock::now() < deadline) {
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(5ms);
-        }
-        return reports_ != before;
+        return runMainLoopUntil([&] { return reports_ != before; }, span);
     }
 
 private:

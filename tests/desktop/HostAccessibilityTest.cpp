@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
+#include "desktop/support/DesktopInput.hpp"
+#include "desktop/support/Eventually.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -86,12 +87,14 @@ std::vector<std::string> readOut(const json& window) {
 /// The window named `name` once its children read as `expected`, else as last read after `timeout`.
 json waitForReadOut(const HostSession& session, const std::string& name, const std::vector<std::string>& expected,
                     std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        json window = accessibleWindow(session, name);
-        if (readOut(window) == expected || std::chrono::steady_clock::now() >= deadline) return window;
-        std::this_thread::sleep_for(100ms);
-    }
+    json window;
+    eventually(
+        [&] {
+            window = accessibleWindow(session, name);
+            return readOut(window) == expected;
+        },
+        timeout);
+    return window;
 }
 
 bool hasState(const json& accessible, const std::string& state) {
@@ -130,8 +133,9 @@ std::unique_ptr<ChildProcess> listenFor(const HostSession& session, const std::v
     if (!listener->output().waitFor([](const std::string& line) { return line == "ready"; }, 0, 30s)) {
         throw std::runtime_error("the probe does not listen: " + listener->errors().text());
     }
-    // The registry tells the host of a new listener in its own time; what comes before goes unheard.
-    std::this_thread::sleep_for(500ms);
+    // The registry tells the host of a new listener in its own time, and nothing outside the host
+    // shows when it has heard: what comes before goes unheard. No condition to wait on, so a span.
+    sitOut();
     return listener;
 }
 
@@ -150,24 +154,9 @@ bool heard(const ChildProcess& listener, const std::string& type, const std::str
         .has_value();
 }
 
-/// Runs xdotool with `arguments` on the session's display.
-void xdotool(const HostSession& session, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"/usr/bin/xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const Completion done = runToCompletion({command, session.environment()}, 20s);
-    if (done.status != ExitStatus::exited(0)) throw std::runtime_error("xdotool failed: " + done.err);
-}
-
 /// Gives `window` the keyboard, as the window manager's switching does.
-void giveKeyboard(const HostSession& session, const WindowInfo& window) {
-    xdotool(session, {"windowfocus", "--sync", std::to_string(window.id)});
-}
-
-/// Presses `keys`, xdotool's names for them, one after the other, on whatever has the keyboard.
-void press(const HostSession& session, const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments = {"key", "--delay", "40"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    xdotool(session, arguments);
+void giveKeyboard(HostSession& session, const WindowInfo& window) {
+    xdotool(session.display(), {"windowfocus", "--sync", std::to_string(window.id)});
 }
 
 /// A host showing `snapshot` in the to-dos and the Ask windows, both read off the bus.
@@ -268,11 +257,11 @@ TEST_F(HostAccessibility, TabMovesThroughTheLinksInReadingOrderAndEnterOrSpaceOp
     giveKeyboard(session, windows.at(todos.role()));
 
     // A screen reader hears of each link the focus reaches, and of its leaving.
-    press(session, {"Tab"});
+    pressKeys(session.display(), {"Tab"});
     EXPECT_TRUE(heard(*listener, "object:state-changed:focused", "Call the lab about the invoice, 10:30 AM", 1));
-    press(session, {"Tab"});
+    pressKeys(session.display(), {"Tab"});
     EXPECT_TRUE(heard(*listener, "object:state-changed:focused", "Review the August numbers", 1));
-    press(session, {"Escape"});
+    pressKeys(session.display(), {"Escape"});
     EXPECT_TRUE(heard(*listener, "object:state-changed:focused", "Review the August numbers", 0));
 
     struct Case {
@@ -289,10 +278,10 @@ TEST_F(HostAccessibility, TabMovesThroughTheLinksInReadingOrderAndEnterOrSpaceOp
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        press(session, each.keys);
+        pressKeys(session.display(), each.keys);
         const auto call = session.recorder().waitForNewCall(each.opened ? 10s : 1s);
         EXPECT_EQ(call, each.opened ? std::optional(std::vector<std::string>{*each.opened}) : std::nullopt);
-        press(session, {"Escape"});
+        pressKeys(session.display(), {"Escape"});
     }
 }
 
@@ -382,25 +371,24 @@ TEST_P(HostFocusRing, ShowsAroundTheFocusedLinkOnlyWhileTheKeyboardIsThere) {
     giveKeyboard(session, *window);
     session.click(*window, 200, 150);
     ASSERT_TRUE(session.recorder().waitForNewCall(10s)) << "the click opened nothing";
-    std::this_thread::sleep_for(300ms);
+    sitOut();  // for a ring that should not come
     EXPECT_TRUE(sameFace(face, session.capture(*window))) << "a ring without Tab";
 
-    press(session, {"Tab"});
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    RingLook ringed = look();
-    while (!ringed.ringShows() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
+    pressKeys(session.display(), {"Tab"});
+    RingLook ringed;
+    eventually([&] {
         ringed = look();
-    }
+        return ringed.ringShows();
+    });
     const std::string failures = std::string("desktop-failures/HostFocusRing-") + which.scheme;
     EXPECT_TRUE(ringed.ringShows()) << ringed.coral << " of " << ringed.onRing << " pixels on the ring are coral; see "
                                     << writeFailurePictures(failures, "ring", face, session.capture(*window), {});
     EXPECT_TRUE(ringed.restIsTheFace()) << ringed.astray << " of " << ringed.compared
                                         << " pixels away from the ring differ from the face";
 
-    press(session, {"Escape"});
+    pressKeys(session.display(), {"Escape"});
     EXPECT_TRUE(session.showsEventually(*window, face, "after-escape"));
-    press(session, {"Tab"});
+    pressKeys(session.display(), {"Tab"});
     giveKeyboard(session, *other);
     EXPECT_TRUE(session.showsEventually(*window, face, "after-the-keyboard-left"));
 }

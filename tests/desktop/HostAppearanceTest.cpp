@@ -2,8 +2,7 @@
 // and whenever it changes, unless the command line or host.ini fixes one.
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include "desktop/support/Eventually.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -65,7 +64,7 @@ TEST_P(HostAppearance, EveryWindowShowsTheSchemeInForce) {
         SCOPED_TRACE(std::string("portal switched to ") + step.portalScheme);
         session.setPortalScheme(step.portalScheme);
         // A window that must not change gets the time a change would take before it is believed.
-        if (shown == step.shown) std::this_thread::sleep_for(1s);
+        if (shown == step.shown) sitOut(1s);
         expectEveryWindowIn(step.shown, std::string("after-") + step.portalScheme + "-" + step.shown);
         shown = step.shown;
     }

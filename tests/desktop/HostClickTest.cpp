@@ -2,8 +2,7 @@
 // point in the default application for the URL's scheme: one argument, never through a shell.
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include "desktop/support/Eventually.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -72,7 +71,7 @@ TEST(HostClicks, OpenTheRowTheButtonOrTheWidgetUrlInTheDefaultApplication) {
         ASSERT_TRUE(call) << "no application was started";
         EXPECT_EQ(*call, std::vector<std::string>{each.url});
     }
-    std::this_thread::sleep_for(500ms);  // time for a stray second launch to show
+    sitOut();  // for a stray second launch
     EXPECT_EQ(session.recorder().callCount(), std::size(cases));
 }
 
@@ -93,7 +92,7 @@ TEST(HostClicks, ShellSyntaxInALinkReachesTheApplicationAsItStands) {
     const auto call = session.recorder().waitForNewCall(10s);
     ASSERT_TRUE(call) << "no application was started";
     EXPECT_EQ(*call, std::vector<std::string>{url});
-    std::this_thread::sleep_for(500ms);  // time for a command run in the background to leave its file
+    sitOut();  // for a command run in the background to leave its file
     for (const char* suffix : {"-a", "-b", "-c"}) EXPECT_FALSE(std::filesystem::exists(trap + suffix)) << suffix;
 }
 
@@ -106,7 +105,7 @@ TEST(HostClicks, WithoutAnApplicationForTheSchemeOneLineSaysSoAndTheHostGoesOn) 
     session.click(windows.at(todos.role()), 100, 45);
     const auto line = host.errors().waitFor([](const std::string&) { return true; }, before, 10s);
     ASSERT_TRUE(line) << "nothing said that kelda:///todos/1 has no application";
-    std::this_thread::sleep_for(500ms);
+    sitOut();  // for a second line that should not come
     EXPECT_EQ(host.errors().count(), before + 1) << host.errors().text();
     EXPECT_EQ(session.recorder().callCount(), 0u);
 

@@ -10,9 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 
 #include "desktop/support/DesktopInput.hpp"
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -26,38 +27,7 @@ constexpr int tallScreenHeight = 1800;
 
 const PlacedWidget todosMedium{"todos", "medium", "top-left", 36, 40};
 
-/// Puts `text` in place as host.ini the way most editors save: written aside, renamed over.
-void replaceHostSettings(const HostSession& session, std::string_view text) {
-    const auto aside = session.hostSettingsPath().parent_path() / ".host.ini.new";
-    writeText(aside, text);
-    std::filesystem::rename(aside, session.hostSettingsPath());
-}
-
 std::string pixel(int value) { return std::to_string(value); }
-
-/// The host's window with `role`, once it is mapped.
-std::optional<WindowInfo> waitForRole(HostSession& session, const std::string& role,
-                                      std::chrono::milliseconds timeout = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        for (const WindowInfo& window : session.hostWindows()) {
-            if (window.role == role) return window;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-/// Whether no window of the host has `role` any more, waiting up to `timeout` for that.
-bool waitUntilGone(HostSession& session, const std::string& role, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto windows = session.hostWindows();
-        if (std::ranges::none_of(windows, [&](const WindowInfo& window) { return window.role == role; })) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
 
 /// Where the top-left corner of `needle` shows in `haystack`: every pixel that is opaque in the
 /// needle, within the goldens' tolerance.
@@ -122,7 +92,7 @@ Picture renderedPreview(const HostSession& session, const std::string& widget, c
 std::optional<WindowInfo> openGallery(HostSession& session) {
     const Completion done = session.runTool({"edit"}, 30s);
     EXPECT_EQ(done.status, ExitStatus::exited(0)) << done.err;
-    return waitForRole(session, "gallery");
+    return session.waitForRole("gallery");
 }
 
 /// Where each of the `expected` previews shows on the screen, in the gallery `window`, waiting up
@@ -212,7 +182,7 @@ TEST(HostGallery, ChoosingAPreviewAddsTheWidgetAtAFreeSpotKeepingTheFileAsWritte
     const auto preview =
         findPreviews(session, *gallery, {renderedPreview(session, "todos", "medium", "light")}, "gallery").front();
     ASSERT_TRUE(preview);
-    xdotool(session, {"mousemove", "--sync", pixel(preview->first + 100), pixel(preview->second + 60), "click", "1"});
+    xdotool(session.display(), {"mousemove", "--sync", pixel(preview->first + 100), pixel(preview->second + 60), "click", "1"});
     const auto todos = session.waitForWindow({"todos", "medium"});
     ASSERT_TRUE(todos) << "no To-dos window came";
     // Below the next meeting, at the right edge, 16 points from it.
@@ -225,8 +195,8 @@ TEST(HostGallery, ChoosingAPreviewAddsTheWidgetAtAFreeSpotKeepingTheFileAsWritte
               written + "\n[todos]\nkind=todos\nfamily=medium\nanchor=top-right\nx=16\ny=202\n");
 
     // The keyboard: the chosen preview keeps the focus, Tab goes on to the next one, Return chooses it.
-    xdotool(session, {"mousemove", "--sync", pixel(gallery->geometry.x + 30), pixel(gallery->geometry.y + 30)});
-    xdotool(session, {"key", "--delay", "100", "Tab", "Return"});
+    xdotool(session.display(), {"mousemove", "--sync", pixel(gallery->geometry.x + 30), pixel(gallery->geometry.y + 30)});
+    xdotool(session.display(), {"key", "--delay", "100", "Tab", "Return"});
     ASSERT_TRUE(eventually([&] { return session.hostWindows().size() == 4; })) << "Tab, Return added nothing";
     EXPECT_NE(readText(session.hostSettingsPath()).find("\n[next-up 2]\nkind=next-up\nfamily=small\n"),
               std::string::npos)
@@ -234,11 +204,11 @@ TEST(HostGallery, ChoosingAPreviewAddsTheWidgetAtAFreeSpotKeepingTheFileAsWritte
 
     // While the gallery is open a click on a row opens nothing; once it is closed with Escape, it does.
     session.click(*todos, 100, 45);
-    std::this_thread::sleep_for(1s);
+    sitOut(1s);  // what a link the click opened would take to arrive
     EXPECT_EQ(session.recorder().callCount(), 0u) << "a click opened a link while the gallery was open";
-    xdotool(session, {"mousemove", "--sync", pixel(gallery->geometry.x + 30), pixel(gallery->geometry.y + 30),
+    xdotool(session.display(), {"mousemove", "--sync", pixel(gallery->geometry.x + 30), pixel(gallery->geometry.y + 30),
                       "key", "Escape"});
-    EXPECT_TRUE(waitUntilGone(session, "gallery")) << "Escape did not close the gallery";
+    EXPECT_TRUE(session.waitUntilGone("gallery")) << "Escape did not close the gallery";
     session.click(*todos, 100, 45);
     const auto call = session.recorder().waitForNewCall(10s);
     ASSERT_TRUE(call) << "a click opened nothing once the gallery was closed";
@@ -255,7 +225,7 @@ TEST(HostArranging, ADragMovesTheWidgetSnappedSavesItAndARestartKeepsIt) {
     ASSERT_EQ(before->geometry.x, 36);
 
     // Picked up on a row with a link of its own, which the drag must not open.
-    drag(session, 36 + 100, 40 + 45, 100, 0);
+    drag(session.display(), 36 + 100, 40 + 45, 100, 0);
     ASSERT_TRUE(eventually([&] { return readText(session.hostSettingsPath()).find("\nx=136\n") != std::string::npos; }))
         << readText(session.hostSettingsPath());
     EXPECT_EQ(readText(session.hostSettingsPath()),
@@ -263,11 +233,11 @@ TEST(HostArranging, ADragMovesTheWidgetSnappedSavesItAndARestartKeepsIt) {
     const auto moved = session.waitForWindow(todosMedium);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->geometry, (PixelRect{136, 40, 364, 170}));
-    std::this_thread::sleep_for(500ms);
+    sitOut();  // for a link the drag should not have opened
     EXPECT_EQ(session.recorder().callCount(), 0u) << "the drag opened a link";
 
     // A press let go where it was made is still a click (from elsewhere: xdotool waits for the pointer to move).
-    xdotool(session, {"mousemove", "--sync", "0", "0"});
+    xdotool(session.display(), {"mousemove", "--sync", "0", "0"});
     session.click(*moved, 100, 45);
     const auto call = session.recorder().waitForNewCall(10s);
     ASSERT_TRUE(call) << "a click opened nothing after the drag";
@@ -292,11 +262,11 @@ TEST(HostArranging, TheMenuRemovesAWidgetAndItsGroupAndNothingElse) {
     ASSERT_TRUE(todos);
     ASSERT_EQ(session.waitForWindowCount(3).size(), 3u);
 
-    xdotool(session, {"mousemove", "--sync", pixel(todos->geometry.x + 80), pixel(todos->geometry.y + 80), "click",
+    xdotool(session.display(), {"mousemove", "--sync", pixel(todos->geometry.x + 80), pixel(todos->geometry.y + 80), "click",
                       "3"});
-    std::this_thread::sleep_for(500ms);  // the menu's grab
-    xdotool(session, {"key", "r"});
-    EXPECT_TRUE(waitUntilGone(session, "todos-small")) << "the window stayed";
+    ASSERT_TRUE(session.waitForMenu()) << "no menu opened";
+    xdotool(session.display(), {"key", "r"});
+    EXPECT_TRUE(session.waitUntilGone("todos-small")) << "the window stayed";
     EXPECT_TRUE(eventually([&] {
         return readText(session.hostSettingsPath()) ==
                "# Placed by hand\n[numbers]\nkind=numbers\nfamily=small\nx=16\ny=16\n\n[ask]\nkind=ask\nx=416\ny=16\n"
@@ -314,17 +284,17 @@ TEST(HostArranging, TheMenuShowsASmallWidgetMediumAndSavesTheFamily) {
     ASSERT_TRUE(small);
 
     // The Menu key opens the same menu as a right-click, for the window under the pointer.
-    xdotool(session, {"mousemove", "--sync", pixel(small->geometry.x + 80), pixel(small->geometry.y + 80), "key",
+    xdotool(session.display(), {"mousemove", "--sync", pixel(small->geometry.x + 80), pixel(small->geometry.y + 80), "key",
                       "Menu"});
-    std::this_thread::sleep_for(500ms);
-    xdotool(session, {"key", "m"});
+    ASSERT_TRUE(session.waitForMenu()) << "no menu opened";
+    xdotool(session.display(), {"key", "m"});
     const auto medium = session.waitForWindow({"todos", "medium"});
     ASSERT_TRUE(medium) << "no medium window came";
     EXPECT_EQ(medium->geometry, (PixelRect{36, 40, 364, 170}));
     EXPECT_TRUE(session.showsEventually(*medium, session.renderedFace({"todos", "medium"}, "light",
                                                                       fixture("glance-morning.json")),
                                         "todos-made-medium"));
-    EXPECT_TRUE(waitUntilGone(session, "todos-small"));
+    EXPECT_TRUE(session.waitUntilGone("todos-small"));
     EXPECT_EQ(readText(session.hostSettingsPath()),
               "[todos-small]\nkind=todos\nfamily=medium\nanchor=top-left\nx=36\ny=40\n\n");
 }
@@ -332,13 +302,11 @@ TEST(HostArranging, TheMenuShowsASmallWidgetMediumAndSavesTheFamily) {
 TEST(HostSettingsFollow, AHandEditMovesAWidget) {
     struct Case {
         const char* how;
-        std::function<void(const HostSession&, std::string_view)> save;
+        std::function<void(const std::filesystem::path&, std::string_view)> save;
     };
     const Case cases[] = {
-        {"renamed over", replaceHostSettings},
-        {"written in place", [](const HostSession& session, std::string_view text) {
-             writeText(session.hostSettingsPath(), text);
-         }},
+        {"renamed over", renameOver},
+        {"written in place", writeText},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.how);
@@ -347,7 +315,7 @@ TEST(HostSettingsFollow, AHandEditMovesAWidget) {
         session.startHost({"--scheme", "light"});
         ASSERT_TRUE(session.waitForWindow(todosMedium));
 
-        each.save(session, "[todos]\nkind=todos\nfamily=medium\nanchor=bottom-right\nx=16\ny=16\n");
+        each.save(session.hostSettingsPath(), "[todos]\nkind=todos\nfamily=medium\nanchor=bottom-right\nx=16\ny=16\n");
         EXPECT_TRUE(eventually([&] {
             const auto window = session.waitForWindow(todosMedium);
             return window && window->geometry == PixelRect{1366 - 16 - 364, 768 - 16 - 170, 364, 170};
@@ -365,11 +333,11 @@ TEST(HostSettingsFollow, AHandEditWithAFaultLeavesEverythingAsItWasAndSaysSoInOn
     const std::size_t linesBefore = host.errors().count();
 
     const std::string faulty = "[todos]\nkind=clock\nfamily=medium\nx=200\ny=40\n";
-    replaceHostSettings(session, faulty);
+    renameOver(session.hostSettingsPath(), faulty);
     const auto line = host.errors().waitFor([](const std::string&) { return true; }, linesBefore, 10s);
     ASSERT_TRUE(line) << "nothing said what is wrong";
     EXPECT_NE(line->find("host.ini: [todos] kind: no widget 'clock'"), std::string::npos) << *line;
-    std::this_thread::sleep_for(1s);
+    sitOut(1s);  // for a second line that should not come
     EXPECT_EQ(host.errors().count(), linesBefore + 1) << host.errors().text();
     const auto after = session.waitForWindow(todosMedium);
     ASSERT_TRUE(after);
@@ -419,7 +387,7 @@ TEST(HostSettingsFollow, AnUnwritableHostIniShowsTheChangeAndSaysInOneLineThatIt
     if (folder.writable()) GTEST_SKIP() << "cannot make a folder read-only here";
     const std::size_t linesBefore = host.errors().count();
 
-    drag(session, 36 + 200, 40 + 150, 100, 0);
+    drag(session.display(), 36 + 200, 40 + 150, 100, 0);
     EXPECT_TRUE(eventually([&] {
         const auto window = session.waitForWindow(todosMedium);
         return window && window->geometry.x == 136;
@@ -427,7 +395,7 @@ TEST(HostSettingsFollow, AnUnwritableHostIniShowsTheChangeAndSaysInOneLineThatIt
     const auto line = host.errors().waitFor([](const std::string&) { return true; }, linesBefore, 10s);
     ASSERT_TRUE(line) << "nothing said that the change was not saved";
     EXPECT_NE(line->find("could not save " + session.hostSettingsPath().string() + ": "), std::string::npos) << *line;
-    std::this_thread::sleep_for(500ms);
+    sitOut();  // for a second line that should not come
     EXPECT_EQ(host.errors().count(), linesBefore + 1) << host.errors().text();
     EXPECT_EQ(readText(session.hostSettingsPath()), written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.hostSettingsPath().parent_path()),

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <thread>
 
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -16,15 +16,6 @@ using namespace std::chrono_literals;
 
 const PlacedWidget todos{"todos", "medium", "top-left", 16, 16};
 const PlacedWidget nextUp{"next-up", "small", "top-left", 400, 16};
-
-/// Rewrites glance.json through a second name of the same file outside the container. A watch on
-/// the container does not see that, so only a reload shows the new snapshot.
-void rewriteBehindTheWatch(const HostSession& session, const std::string& json) {
-    const auto alias = session.folder() / "glance-alias.json";
-    std::filesystem::remove(alias);
-    std::filesystem::create_hard_link(session.snapshotPath(), alias);
-    std::ofstream(alias, std::ios::binary | std::ios::trunc) << json;
-}
 
 /// A host showing the morning snapshot with `widgets` placed, each window found.
 class ReloadingHost : public ::testing::Test {
@@ -48,8 +39,8 @@ protected:
 
     /// Puts the afternoon snapshot in place unseen, and checks that the windows indeed did not see it.
     void rewriteUnseen() {
-        rewriteBehindTheWatch(session, afternoon);
-        std::this_thread::sleep_for(1s);  // what noticing the change would take
+        writeBehindTheWatch(session.snapshotPath(), session.folder(), afternoon);
+        sitOut(1s);  // what noticing the change would take
         for (std::size_t index = 0; index < windows.size(); ++index) {
             ASSERT_TRUE(sameFace(face(placed[index], morning), session.capture(windows[index])))
                 << windows[index].role << " showed a write made through another name of glance.json; "
@@ -72,7 +63,7 @@ TEST_F(ReloadingHost, TheReloadCommandReloadsOneWidgetOrAll) {
     const Completion one = session.runTool({"reload", "todos"});
     EXPECT_EQ(one.status, ExitStatus::exited(0)) << one.err;
     EXPECT_TRUE(session.showsEventually(windows[0], face(todos, afternoon), "todos-after-reload-todos"));
-    std::this_thread::sleep_for(1s);
+    sitOut(1s);  // what the next meeting would take to reload too
     EXPECT_TRUE(sameFace(face(nextUp, morning), session.capture(windows[1])))
         << "reloading the to-dos reloaded the next meeting too";
 

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -146,8 +146,7 @@ TEST(HostContainer, AContainerThatAppearsLaterIsFollowed) {
 
     const std::string morning = fixture("glance-morning.json");
     const auto staging = session.folder() / "staging";
-    std::filesystem::create_directories(staging);
-    std::ofstream(staging / "glance.json") << morning;
+    writeText(staging / "glance.json", morning);
     std::filesystem::rename(staging, session.container());
     EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(widget, "dark", morning), "morning"));
 }

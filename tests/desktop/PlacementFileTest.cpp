@@ -5,20 +5,22 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "desktop/support/FileChanges.hpp"
 #include "kelda/BuildSettings.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 namespace kelda {
 namespace {
+
+using testing::readText;
+using testing::writeText;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -39,15 +41,6 @@ Placement placed(std::string group, std::string_view suffix, WidgetFamily family
                      .x = x,
                      .y = y,
                      .monitor = monitor};
-}
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 /// What the host reads back from `text`; empty when it finds a fault.

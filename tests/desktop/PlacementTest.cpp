@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -15,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/support/FileChanges.hpp"
 #include "kelda/BuildSettings.hpp"
 #include "render/WidgetTile.hpp"
 #include "support/ScopedEnvironment.hpp"
@@ -68,7 +68,7 @@ public:
 
     std::filesystem::path write(std::string_view content) const {
         const std::filesystem::path path = directory_ / "host.ini";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        testing::writeText(path, content);
         return path;
     }
 

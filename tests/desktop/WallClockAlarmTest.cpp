@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/support/MainLoop.hpp"
+
 namespace kelda {
 namespace {
 
@@ -19,21 +21,6 @@ using namespace std::chrono_literals;
 
 /// The wall clock `seconds` from now.
 Date fromNow(double seconds) { return Date{static_cast<double>(g_get_real_time()) / 1e6 + seconds}; }
-
-/// Runs the default main context until `done` holds or `timeout` has passed; whether it holds.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    bool timedOut = false;
-    const guint timer = g_timeout_add(
-        static_cast<guint>(timeout.count()),
-        +[](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timedOut);
-    while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
-    if (!timedOut) g_source_remove(timer);
-    return done();
-}
 
 /// A clock and alarms named by letter that note their name each time they go off.
 class AlarmClockTest : public ::testing::Test {
@@ -53,7 +40,7 @@ TEST_F(AlarmClockTest, AlarmsGoOffEarliestFirst) {
     alarm("a").setAt(fromNow(0.3));
     alarm("b").setAt(fromNow(0.1));
     alarm("c").setAt(fromNow(0.2));
-    ASSERT_TRUE(runUntil([&] { return wentOff.size() == 3; }));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return wentOff.size() == 3; }));
     EXPECT_EQ(wentOff, (std::vector<std::string>{"b", "c", "a"}));
 }
 
@@ -62,9 +49,9 @@ TEST_F(AlarmClockTest, ASettingReplacesTheOneBefore) {
     a.setAt(fromNow(0.1));
     alarm("b").setAt(fromNow(0.2));
     a.setAt(fromNow(0.3));
-    ASSERT_TRUE(runUntil([&] { return wentOff.size() == 2; }));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return wentOff.size() == 2; }));
     EXPECT_EQ(wentOff, (std::vector<std::string>{"b", "a"}));
-    runUntil([] { return false; }, 200ms);
+    testing::runMainLoopUntil([] { return false; }, 200ms);
     EXPECT_EQ(wentOff.size(), 2u) << "an alarm went off twice for one setting";
 }
 
@@ -74,7 +61,7 @@ TEST_F(AlarmClockTest, AnAlarmTakenAwayNeverGoesOff) {
         gone.setAt(fromNow(0.1));
     }
     alarm("b").setAt(fromNow(0.2));
-    ASSERT_TRUE(runUntil([&] { return wentOff.size() == 1; }));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return wentOff.size() == 1; }));
     EXPECT_EQ(wentOff, (std::vector<std::string>{"b"}));
 }
 
@@ -82,9 +69,9 @@ TEST_F(AlarmClockTest, APassedDateGoesOffAtOnceAndOneBeyondAnyCalendarNever) {
     alarm("never").setAt(Date{1e300});
     alarm("no number").setAt(Date{std::numeric_limits<double>::quiet_NaN()});
     alarm("passed").setAt(Date{0});
-    ASSERT_TRUE(runUntil([&] { return wentOff.size() == 2; }, 1s));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return wentOff.size() == 2; }, 1s));
     EXPECT_EQ(wentOff, (std::vector<std::string>{"no number", "passed"}));
-    runUntil([] { return false; }, 200ms);
+    testing::runMainLoopUntil([] { return false; }, 200ms);
     EXPECT_EQ(wentOff.size(), 2u);
 }
 
@@ -94,7 +81,7 @@ TEST_F(AlarmClockTest, AnAlarmSetAgainAsItGoesOffGoesOffAgain) {
         if (++times < 3) again.setAt(fromNow(0.05));
     });
     again.setAt(fromNow(0.05));
-    EXPECT_TRUE(runUntil([&] { return times == 3; }));
+    EXPECT_TRUE(testing::runMainLoopUntil([&] { return times == 3; }));
 }
 
 }  // namespace

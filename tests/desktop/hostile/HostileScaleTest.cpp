@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -28,11 +28,6 @@ std::string manyGroups(std::size_t count, const std::string& prefix) {
     return text;
 }
 
-void writeHostIni(const HostSession& session, const std::string& text) {
-    std::filesystem::create_directories(session.hostSettingsPath().parent_path());
-    std::ofstream(session.hostSettingsPath(), std::ios::binary | std::ios::trunc) << text;
-}
-
 /// The host's line naming `group` as the first one over the cap, waited for up to `timeout`.
 std::optional<std::string> capLine(const ChildProcess& host, const std::string& group,
                                    std::chrono::milliseconds timeout = 60s) {
@@ -42,14 +37,13 @@ std::optional<std::string> capLine(const ChildProcess& host, const std::string& 
 
 /// Whether the host, started with --verbose, has drawn `count` frames, waiting up to `timeout`.
 bool drawsFrames(const ChildProcess& host, std::size_t count, std::chrono::milliseconds timeout = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::ranges::count_if(host.errors().lines(), [](const std::string& line) {
-               return line.find(" frame ") != std::string::npos;
-           }) < static_cast<std::ptrdiff_t>(count)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return eventually(
+        [&] {
+            return std::ranges::count_if(host.errors().lines(), [](const std::string& line) {
+                       return line.find(" frame ") != std::string::npos;
+                   }) >= static_cast<std::ptrdiff_t>(count);
+        },
+        timeout);
 }
 
 std::size_t openDescriptors(pid_t process) {
@@ -59,7 +53,7 @@ std::size_t openDescriptors(pid_t process) {
 
 TEST(HostileScale, TenThousandGroupsPlaceTheFirstOnesAndTheHostStillEndsAtOnce) {
     HostSession session;
-    writeHostIni(session, manyGroups(10'000, "w"));
+    writeText(session.hostSettingsPath(), manyGroups(10'000, "w"));
     ChildProcess& host = session.startHost();
 
     const std::optional<std::string> line = capLine(host, "w" + std::to_string(placedAtMost));
@@ -79,7 +73,7 @@ TEST(HostileScale, TenThousandGroupsPlaceTheFirstOnesAndTheHostStillEndsAtOnce) 
 
 TEST(HostileScale, AThousandGroupsHoldFewFileDescriptors) {
     HostSession session;
-    writeHostIni(session, manyGroups(1'000, "w"));
+    writeText(session.hostSettingsPath(), manyGroups(1'000, "w"));
     ChildProcess& host = session.startHost();
 
     EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
@@ -102,7 +96,7 @@ class HostileScaleFewFiles : public ::testing::TestWithParam<FewFilesCase> {};
 TEST_P(HostileScaleFewFiles, TheHostKeepsRunning) {
     constexpr unsigned long openFileLimit = 256;
     HostSession session;
-    writeHostIni(session, manyGroups(GetParam().atStart, "w"));
+    writeText(session.hostSettingsPath(), manyGroups(GetParam().atStart, "w"));
     std::vector<std::string> command = {toolPath(), "--container", session.container().string(), "--now",
                                         std::to_string(HostSession::now), "host"};
     ChildProcess host(Command{command, session.environment(), openFileLimit});
@@ -111,7 +105,7 @@ TEST_P(HostileScaleFewFiles, TheHostKeepsRunning) {
     EXPECT_EQ(session.waitForWindowCount(shown, 60s).size(), shown);
     ASSERT_TRUE(host.running()) << host.errors().text();
 
-    writeHostIni(session, manyGroups(GetParam().edited, "v"));
+    writeText(session.hostSettingsPath(), manyGroups(GetParam().edited, "v"));
     ASSERT_TRUE(capLine(host, "v" + std::to_string(placedAtMost))) << host.errors().text();
     EXPECT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
     EXPECT_TRUE(host.running()) << host.errors().text();
@@ -136,7 +130,7 @@ class HostileScaleRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(HostileScaleRefused, InOneBoundedLine) {
     HostSession session;
-    writeHostIni(session, GetParam().text);
+    writeText(session.hostSettingsPath(), GetParam().text);
     const Completion done = session.runTool({"host"});
 
     EXPECT_EQ(done.status, ExitStatus::exited(2));

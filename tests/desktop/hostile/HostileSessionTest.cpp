@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -49,14 +51,13 @@ Command hostCommand(const HostSession& session, std::map<std::string, std::strin
 
 /// Whether a window of the host is mapped on `display`, waiting up to `timeout` for one.
 bool waitForHostWindow(VirtualDisplay& display, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const WindowInfo& window : display.windows()) {
-            if (window.viewable && window.instanceName == "kelda-widgets") return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return eventually(
+        [&] {
+            return std::ranges::any_of(display.windows(), [](const WindowInfo& window) {
+                return window.viewable && window.instanceName == "kelda-widgets";
+            });
+        },
+        timeout);
 }
 
 TEST(HostileSession, LosingTheBusOrTheDisplayEndsTheHostWithOneLineAndAFailure) {
@@ -100,16 +101,6 @@ TEST(HostileSession, LosingTheBusOrTheDisplayEndsTheHostWithOneLineAndAFailure) 
     }
 }
 
-/// Writes `text` into the file at `path` through a second name of it in `aside`, which a watch on
-/// the file's folder does not see.
-void writeBehindTheWatch(const std::filesystem::path& path, const std::filesystem::path& aside,
-                         const std::string& text) {
-    const auto alias = aside / ("alias-" + path.filename().string());
-    std::filesystem::remove(alias);
-    std::filesystem::create_hard_link(path, alias);
-    std::ofstream(alias, std::ios::binary | std::ios::trunc) << text;
-}
-
 TEST(HostileSession, SighupRereadsHostIniAndReloadsEveryTimeline) {
     HostSession session;
     const auto shown = startShowingTodos(session, fixture("glance-morning.json"));
@@ -119,19 +110,18 @@ TEST(HostileSession, SighupRereadsHostIniAndReloadsEveryTimeline) {
     writeBehindTheWatch(session.hostSettingsPath(), session.folder(),
                         "[todos-medium]\nkind=todos\nfamily=medium\nanchor=top-left\nx=300\ny=200\n");
     writeBehindTheWatch(session.snapshotPath(), session.folder(), afternoon);
-    std::this_thread::sleep_for(1s);  // what noticing the changes would take
+    sitOut(1s);  // what noticing the changes would take
     ASSERT_EQ(session.hostWindows().at(0).geometry, shown->window.geometry) << "the host saw the change unasked";
 
     ChildProcess& host = *shown->host;
     ::kill(host.id(), SIGHUP);
     std::optional<WindowInfo> moved;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!moved && host.running() && std::chrono::steady_clock::now() < deadline) {
+    eventually([&] {
         for (const WindowInfo& each : session.hostWindows()) {
             if (each.geometry.x == 300 && each.geometry.y == 200) moved = each;
         }
-        std::this_thread::sleep_for(50ms);
-    }
+        return moved || !host.running();
+    });
     ASSERT_TRUE(host.running()) << "SIGHUP ended the host";
     ASSERT_TRUE(moved) << "host.ini was not read again";
     EXPECT_TRUE(session.showsEventually(*moved, session.renderedFace(todos, "light", afternoon), "afternoon"));
@@ -183,7 +173,7 @@ TEST(HostileSession, AReloadWaitsForTheWriterOfGlanceJsonToClose) {
     ASSERT_EQ(::write(writer, afternoon.data(), half), static_cast<ssize_t>(half));
     const Completion reload = session.runTool({"reload"});
     EXPECT_EQ(reload.status, ExitStatus::exited(0)) << reload.err;
-    std::this_thread::sleep_for(1500ms);  // what a reload would take to show
+    sitOut(1500ms);  // what a reload would take to show
     EXPECT_TRUE(sameFace(session.renderedFace(todos, "light", morning), session.capture(shown->window)))
         << "the host read glance.json while it was being written";
 
@@ -251,12 +241,13 @@ TEST(HostileSession, MemoryTakenByABigSnapshotIsGivenBackOnceItIsReplaced) {
         ASSERT_TRUE(host.errors().waitFor(
             [](const std::string& line) { return line.ends_with(" load todos-medium snapshot"); }, lines, 30s))
             << "not loaded";
-        std::size_t held = privateMemory(host.id());
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (held > before + step.allowed && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            held = privateMemory(host.id());
-        }
+        std::size_t held = 0;
+        eventually(
+            [&] {
+                held = privateMemory(host.id());
+                return held <= before + step.allowed;
+            },
+            3s);
         EXPECT_LE(held, before + step.allowed) << "before " << (before >> 10) << " KiB, now " << (held >> 10) << " KiB";
     }
 }

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "desktop/support/DesktopInput.hpp"
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -25,7 +27,7 @@ const PlacedWidget todosMedium{"todos", "medium", "top-left", 36, 40};
 const PlacedWidget numbersSmall{"numbers", "small", "top-left", 600, 300};
 
 /// Drags the To-dos window from where `todosMedium` places it 100 points to the right.
-void dragTodos(HostSession& session) { drag(session, todosMedium.x + 200, todosMedium.y + 150, 100, 0); }
+void dragTodos(HostSession& session) { drag(session.display(), todosMedium.x + 200, todosMedium.y + 150, 100, 0); }
 
 /// Starts the host on `session` with host.ini placing the To-dos widget, then `extra`, and waits for its window.
 ChildProcess& startShowingTodos(HostSession& session, std::string_view extra = {}) {
@@ -43,11 +45,12 @@ bool showsAt(HostSession& session, const PlacedWidget& widget, int x) {
     });
 }
 
-/// The lines the host wrote to stderr from line `from` on, once `settle` passed without a new one.
+/// The lines the host wrote to stderr from line `from` on, once `settle` passed without a new one:
+/// that no further line comes has no condition to wait on.
 std::vector<std::string> linesFrom(const ChildProcess& host, std::size_t from, std::chrono::milliseconds settle = 1s) {
     std::size_t count = host.errors().count();
     do {
-        std::this_thread::sleep_for(settle);
+        sitOut(settle);
     } while (std::exchange(count, host.errors().count()) != count);
     const std::vector<std::string> lines = host.errors().lines();
     return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
@@ -67,7 +70,7 @@ TEST(HostileSettings, AWriterHoldingHostIniOpenAcrossADragLosesNothing) {
     ASSERT_EQ(::write(descriptor, whole.data(), half), static_cast<ssize_t>(half));
     dragTodos(session);
     EXPECT_TRUE(showsAt(session, todosMedium, 136)) << "the drag was not shown";
-    std::this_thread::sleep_for(2s);
+    sitOut(2s);  // for a save over the half-written file, which must not come
     ASSERT_EQ(::write(descriptor, whole.data() + half, whole.size() - half),
               static_cast<ssize_t>(whole.size() - half));
     ::close(descriptor);
@@ -90,16 +93,14 @@ TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
     // save by the host shows as a count short of the edits made.
     constexpr int edits = 1000;
     std::thread editor([&] {
-        const std::filesystem::path aside = path.parent_path() / ".host.ini.edit";
         for (int edit = 0; edit < edits; ++edit) {
             std::string text = readText(path);
             const std::size_t count = text.rfind("# edits ");
             if (count == std::string::npos) break;
             text.replace(count, std::string::npos,
                          "# edits " + std::to_string(std::stoi(text.substr(count + 8)) + 1) + "\n");
-            writeText(aside, text);
-            std::filesystem::rename(aside, path);
-            std::this_thread::sleep_for(2ms);
+            renameOver(path, text);
+            std::this_thread::sleep_for(2ms);  // the editor's pace, so that the drags come between its saves
         }
     });
     for (int round = 0; round < 40; ++round) {
@@ -107,7 +108,7 @@ TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
         if (!window) continue;
         // Back and forth, each drag picked up away from where the last let go, which xdotool waits on.
         const int step = round % 2 == 0 ? 60 : -60;
-        drag(session, window->geometry.x + 200, window->geometry.y + 130 + round % 2 * 20, step, 0);
+        drag(session.display(), window->geometry.x + 200, window->geometry.y + 130 + round % 2 * 20, step, 0);
     }
     editor.join();
 
@@ -127,8 +128,7 @@ TEST(HostileSettings, AfterAHandEditWithAFaultADragLeavesTheFileAsThePersonWrote
     // The numbers go, and a group with a fault comes: the host refuses the file in one line.
     const std::string faulty =
         "[todos-medium]\nkind=todos\nfamily=medium\nanchor=top-left\nx=36\ny=40\n\n[clock]\nkind=clock\n";
-    writeText(path.parent_path() / ".host.ini.new", faulty);
-    std::filesystem::rename(path.parent_path() / ".host.ini.new", path);
+    renameOver(path, faulty);
     ASSERT_TRUE(host.errors().waitFor([](const std::string& line) { return line.find("clock") != std::string::npos; },
                                       0, 10s))
         << host.errors().text();
@@ -169,17 +169,18 @@ TEST(HostileSettings, ALinkedHostIniIsWrittenWhereItPointsAndStaysALink) {
         ASSERT_EQ(session.waitForWindowCount(each.linkedAtStart ? 2 : 5).size(), each.linkedAtStart ? 2u : 5u);
 
         // Saved the way editors save, aside in the file's own folder and renamed over it.
-        writeText(target.parent_path() / ".host.ini.new", each.target);
-        std::filesystem::rename(target.parent_path() / ".host.ini.new", target);
+        renameOver(target, each.target);
         if (!each.linkedAtStart) std::filesystem::create_symlink(target, link);
-        std::this_thread::sleep_for(500ms);
+        // The host follows the edit before the drag, as a person would give it time to; the drag
+        // must come out right even where it has not yet.
+        eventually([&] { return session.hostWindows().size() == 1; }, 2s);
         const std::vector<WindowInfo> windows = session.hostWindows();
         ASSERT_FALSE(windows.empty());
         const PixelRect first = windows.front().geometry;
-        drag(session, first.x + first.width / 2, first.y + first.height - 20, 40, 40);
+        drag(session.display(), first.x + first.width / 2, first.y + first.height - 20, 40, 40);
 
         EXPECT_TRUE(eventually([&] { return session.hostWindows().size() == 1; })) << "the desktop kept other widgets";
-        std::this_thread::sleep_for(1s);
+        sitOut(1s);  // for a save bringing back what the edit removed, which must not come
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         const std::string text = readText(target);
         EXPECT_EQ(text.find("[numbers-small]"), std::string::npos) << text;

@@ -10,7 +10,8 @@
 #include <future>
 #include <thread>
 
-#include "desktop/FileChanges.hpp"
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -147,15 +148,13 @@ TEST(HostileWatch, ASnapshotLinkedOrBehindALinkOrAFolderMadeReadableAgainShowsWi
 
 /// Waits up to `timeout` until the host shows only the to-dos, where `geometry` says.
 bool showsOnlyTodosAt(HostSession& session, const PixelRect& geometry, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        const std::vector<WindowInfo> windows = session.hostWindows();
-        if (windows.size() == 1 && windows.front().role == todosMedium.role() && windows.front().geometry == geometry) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return eventually(
+        [&] {
+            const std::vector<WindowInfo> windows = session.hostWindows();
+            return windows.size() == 1 && windows.front().role == todosMedium.role() &&
+                   windows.front().geometry == geometry;
+        },
+        timeout);
 }
 
 struct SettingsCase {

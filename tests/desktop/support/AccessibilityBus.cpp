@@ -4,7 +4,8 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "desktop/support/Eventually.hpp"
 
 namespace kelda::testing {
 
@@ -38,12 +39,13 @@ AccessibilityBus::AccessibilityBus(const std::map<std::string, std::string>& env
         throw std::runtime_error("cannot reach the session bus: " + message);
     }
     // The host's toolkit asks once, at its start: the bus must be there before any host is.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    bool ready = answers(session);
-    while (!ready && launcher_.running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        ready = answers(session);
-    }
+    bool ready = false;
+    eventually(
+        [&] {
+            ready = answers(session);
+            return ready || !launcher_.running();
+        },
+        30s);
     g_object_unref(session);
     if (!ready) throw std::runtime_error("the accessibility bus did not come up: " + launcher_.errors().text());
 }

@@ -1,30 +1,23 @@
 #pragma once
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "desktop/support/HostSession.hpp"
+#include "desktop/support/VirtualDisplay.hpp"
 
 namespace kelda::testing {
 
-/// The whole of the file at `path`, byte for byte; empty when it cannot be read.
-std::string readText(const std::filesystem::path& path);
+/// Runs xdotool on `display`; the arguments are one xdotool command chain. Throws when it fails.
+void xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments);
 
-/// Writes `text` in place as the file at `path`, making its folder if need be.
-void writeText(const std::filesystem::path& path, std::string_view text);
-
-/// Runs xdotool on the session's display; each argument list is one xdotool command chain.
-void xdotool(HostSession& session, const std::vector<std::string>& arguments);
+/// Moves the pointer to (x, y) of the screen, waits until it is there, and clicks `button` (1 is the primary).
+void clickAt(const VirtualDisplay& display, int x, int y, int button = 1);
 
 /// Presses the primary button at (x, y) of the screen, drags by (dx, dy) in steps and lets go.
-void drag(HostSession& session, int x, int y, int dx, int dy);
+void drag(const VirtualDisplay& display, int x, int y, int dx, int dy);
 
-/// Waits up to `timeout` until `condition` holds, checking every 20 ms.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+/// Presses `keys`, xdotool's names for them, one after the other on whatever has the keyboard,
+/// `delayMilliseconds` apart.
+void pressKeys(const VirtualDisplay& display, const std::vector<std::string>& keys, int delayMilliseconds = 40);
 
 }  // namespace kelda::testing

@@ -3,29 +3,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
+#include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "desktop/support/DesktopInput.hpp"
+#include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 
 namespace kelda::testing {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
-}
 
 /// The name of the test running now, for the files a failure leaves behind.
 std::string currentTestName() {
@@ -38,6 +28,21 @@ std::string currentTestName() {
     return name;
 }
 
+/// The toolkit's own complaints: each says the host misused it, whatever the test looked at.
+constexpr std::string_view toolkitComplaints[] = {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-CRITICAL",
+                                                  "GLib-GObject-CRITICAL"};
+
+void expectNoToolkitComplaint(const ChildProcess& host) {
+    for (const std::string& line : host.errors().lines()) {
+        for (const std::string_view complaint : toolkitComplaints) {
+            if (line.find(complaint) != std::string::npos) {
+                ADD_FAILURE() << "host " << host.id() << " complained: " << line;
+                break;
+            }
+        }
+    }
+}
+
 bool isHostWindow(const WindowInfo& window) {
     return window.viewable && (window.instanceName == "kelda-widgets" || window.className == "kelda-widgets");
 }
@@ -47,7 +52,9 @@ bool isHostWindow(const WindowInfo& window) {
 std::string toolPath() { return KELDA_TOOL; }
 
 std::string fixture(const std::string& name) {
-    return readText(std::filesystem::path(KELDA_TEST_DATA) / "data" / name);
+    const auto path = std::filesystem::path(KELDA_TEST_DATA) / "data" / name;
+    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("no fixture " + path.string());
+    return readText(path);
 }
 
 bool sameFace(const Picture& expected, const Picture& actual) {
@@ -86,6 +93,7 @@ HostSession::~HostSession() {
         if (wasRunning && status != ExitStatus::exited(0)) {
             ADD_FAILURE() << "host " << host->id() << " ended on SIGTERM with " << status;
         }
+        expectNoToolkitComplaint(*host);
         if (::testing::Test::HasFailure()) {
             std::cerr << "--- standard error of host " << host->id() << " ("
                       << (wasRunning ? "stopped with " : "had ended by itself with ") << status << ")\n"
@@ -109,6 +117,10 @@ std::map<std::string, std::string> HostSession::makeEnvironment() const {
         // No dconf: it does not run on the private bus, and would only be waited for.
         {"GSETTINGS_BACKEND", "memory"},
     };
+    // A sanitized build's programs take the options the test run was given, suppressions included.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = ::getenv(name)) environment[name] = value;
+    }
     // Nor does an accessibility bus unless asked for: without one the toolkit would only wait for it.
     if (!options_.accessibility) environment["NO_AT_BRIDGE"] = "1";
     if (options_.gdkScale) environment["GDK_SCALE"] = std::to_string(*options_.gdkScale);
@@ -123,15 +135,10 @@ void HostSession::writeHostSettings(const std::vector<PlacedWidget>& widgets, st
                 "\n\n";
     }
     text += extra;
-    std::filesystem::create_directories(hostSettingsPath().parent_path());
     writeText(hostSettingsPath(), text);
 }
 
-void HostSession::replaceSnapshot(std::string_view json) const {
-    const auto aside = container() / ".glance.json.new";
-    writeText(aside, json);
-    std::filesystem::rename(aside, snapshotPath());
-}
+void HostSession::replaceSnapshot(std::string_view json) const { renameOver(snapshotPath(), json); }
 
 ChildProcess& HostSession::startHost(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {toolPath(), "--container", container().string(), "--now", std::to_string(now),
@@ -157,23 +164,49 @@ void HostSession::setPortalScheme(const std::string& scheme) {
 }
 
 std::optional<WindowInfo> HostSession::waitForWindow(const PlacedWidget& widget, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        for (const WindowInfo& window : hostWindows()) {
-            if (window.role == widget.role()) return window;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
+    return waitForRole(widget.role(), timeout);
+}
+
+std::optional<WindowInfo> HostSession::waitForRole(const std::string& role, std::chrono::milliseconds timeout) {
+    std::optional<WindowInfo> found;
+    eventually(
+        [&] {
+            for (const WindowInfo& window : hostWindows()) {
+                if (!found && window.role == role) found = window;
+            }
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+bool HostSession::waitUntilGone(const std::string& role, std::chrono::milliseconds timeout) {
+    return eventually(
+        [&] {
+            return std::ranges::none_of(hostWindows(), [&](const WindowInfo& window) { return window.role == role; });
+        },
+        timeout);
 }
 
 std::vector<WindowInfo> HostSession::waitForWindowCount(std::size_t count, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        std::vector<WindowInfo> windows = hostWindows();
-        if (windows.size() == count || std::chrono::steady_clock::now() >= deadline) return windows;
-        std::this_thread::sleep_for(20ms);
-    }
+    std::vector<WindowInfo> windows;
+    eventually(
+        [&] {
+            windows = hostWindows();
+            return windows.size() == count;
+        },
+        timeout);
+    return windows;
+}
+
+bool HostSession::waitForMenu(std::chrono::milliseconds timeout) {
+    // The toolkit's menus are windows of the host without a role; the pointer and keyboard are
+    // the menu's from the moment it is mapped.
+    return eventually(
+        [&] {
+            return std::ranges::any_of(hostWindows(), [](const WindowInfo& window) { return window.role.empty(); });
+        },
+        timeout);
 }
 
 std::vector<WindowInfo> HostSession::hostWindows() {
@@ -211,22 +244,20 @@ Picture HostSession::renderedFace(const PlacedWidget& widget, const std::string&
                                              << expected.width << "x" << expected.height;
     }
     const PixelTolerance tolerance;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        const Picture actual = capture(window);
-        const PictureComparison comparison =
-            comparePictures(expected, actual, tolerance, PixelSelection::opaqueInExpected);
-        if (comparison.within(tolerance)) return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            const std::string prefix =
-                writeFailurePictures(std::filesystem::absolute("desktop-failures") / currentTestName(), label,
-                                     expected, actual, tolerance, PixelSelection::opaqueInExpected);
-            return ::testing::AssertionFailure() << label << ": " << comparison.differing << " of "
-                                                 << comparison.compared << " pixels differ; see " << prefix
-                                                 << "-{expected,actual,diff}.png";
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    Picture actual;
+    PictureComparison comparison;
+    const bool shown = eventually(
+        [&] {
+            actual = capture(window);
+            comparison = comparePictures(expected, actual, tolerance, PixelSelection::opaqueInExpected);
+            return comparison.within(tolerance);
+        },
+        timeout);
+    if (shown) return ::testing::AssertionSuccess();
+    const std::string prefix = writeFailurePictures(std::filesystem::absolute("desktop-failures") / currentTestName(),
+                                                    label, expected, actual, tolerance, PixelSelection::opaqueInExpected);
+    return ::testing::AssertionFailure() << label << ": " << comparison.differing << " of " << comparison.compared
+                                         << " pixels differ; see " << prefix << "-{expected,actual,diff}.png";
 }
 
 ::testing::AssertionResult HostSession::cornersShowRoot(const WindowInfo& window) {
@@ -254,7 +285,7 @@ Picture HostSession::renderedFace(const PlacedWidget& widget, const std::string&
 }
 
 void HostSession::click(const WindowInfo& window, double x, double y) {
-    clickAt(display_.name(), window.geometry.x + static_cast<int>(x * scale()),
+    clickAt(display_, window.geometry.x + static_cast<int>(x * scale()),
             window.geometry.y + static_cast<int>(y * scale()));
 }
 

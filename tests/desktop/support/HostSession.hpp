@@ -54,7 +54,9 @@ struct HostSessionOptions {
 /// A desktop of its own for one test: an X server, a private session bus, optionally the stand-in
 /// portal and the accessibility bus, the URL recorder, fresh XDG folders and a shared container, and
 /// the hosts started on it.
-/// Everything it started is stopped when it goes; a host must then end cleanly on SIGTERM.
+/// Everything it started is stopped when it goes; a host must then end cleanly on SIGTERM, and
+/// must have written no complaint of the toolkit (Gtk-CRITICAL, Gtk-WARNING, GLib-CRITICAL,
+/// GLib-GObject-CRITICAL) to its stderr.
 class HostSession {
 public:
     /// The fixed clock every tool and host of the session runs with: a minute after the fixtures were written.
@@ -94,6 +96,13 @@ public:
     /// The window the host shows for `widget`, once it is mapped.
     std::optional<WindowInfo> waitForWindow(const PlacedWidget& widget,
                                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    /// The host's window with `role`, once it is mapped.
+    std::optional<WindowInfo> waitForRole(const std::string& role,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    /// Whether no window of the host has `role` any more, waiting up to `timeout` for that.
+    bool waitUntilGone(const std::string& role, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// Whether a menu of the host is open, waiting up to `timeout` for one.
+    bool waitForMenu(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     /// The host's windows once exactly `count` of them are mapped, or those there are after `timeout`.
     std::vector<WindowInfo> waitForWindowCount(std::size_t count,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));

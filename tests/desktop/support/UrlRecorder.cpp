@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "desktop/support/Eventually.hpp"
 
 namespace kelda::testing {
 
@@ -60,14 +61,18 @@ UrlRecorder::UrlRecorder(const std::filesystem::path& dataHome, const std::files
 }
 
 std::optional<std::vector<std::string>> UrlRecorder::waitForNewCall(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        for (const auto& entry : std::filesystem::directory_iterator(records_)) {
-            if (isRecord(entry.path()) && seen_.insert(entry.path()).second) return readRecord(entry.path());
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::optional<std::filesystem::path> found;
+    eventually(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(records_)) {
+                if (isRecord(entry.path()) && seen_.insert(entry.path()).second) found = entry.path();
+                if (found) return true;
+            }
+            return false;
+        },
+        timeout);
+    if (!found) return std::nullopt;
+    return readRecord(*found);
 }
 
 std::size_t UrlRecorder::callCount() const {

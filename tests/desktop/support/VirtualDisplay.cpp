@@ -164,16 +164,4 @@ std::vector<WindowInfo> VirtualDisplay::windows() {
     return found;
 }
 
-void clickAt(const std::string& display, int x, int y) {
-    const char* path = ::getenv("PATH");
-    const Completion done =
-        runToCompletion({{"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
-                         {{"DISPLAY", display}, {"PATH", path ? path : "/usr/bin:/bin"}}},
-                        std::chrono::seconds(20));
-    if (done.status != ExitStatus::exited(0)) {
-        throw std::runtime_error("xdotool failed with " + std::to_string(done.status.code.value_or(-1)) + ": " +
-                                 done.err);
-    }
-}
-
 }  // namespace kelda::testing

@@ -85,7 +85,4 @@ private:
     std::optional<std::string> textProperty(Window window, const char* name, Atom type);
 };
 
-/// Moves the pointer of the display named `display` to (x, y) and clicks the primary button, with xdotool.
-void clickAt(const std::string& display, int x, int y);
-
 }  // namespace kelda::testing
