@@ -16,7 +16,7 @@ ALLOWED = {
     "placement": {"base"},
     "scheduling": {"base"},
     "session": {"base"},
-    "windows": {"base", "placement", "session"},
+    "windows": {"base", "placement", "scheduling", "session"},
 }
 TOP = "top"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"desktop/([^"]+)"')
