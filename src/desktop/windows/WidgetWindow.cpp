@@ -72,6 +72,7 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     connections_.push_back(connectMethod<&WidgetWindow::menuKey>(window_, "popup-menu", this));
     connections_.push_back(connectMethod<&WidgetWindow::keyPressed>(window_, "key-press-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::closeAsked>(window_, "delete-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
     connections_.push_back(connectMethod<&WidgetWindow::compositingChanged>(screen, "composited-changed", this));
     connections_.push_back(connectMethod<&WidgetWindow::monitorsChanged>(screen, "monitors-changed", this));
@@ -250,6 +251,12 @@ gboolean WidgetWindow::focusLeft(GdkEventFocus*) {
     // The ring shows where the keyboard is; without the keyboard there is none.
     access_.dropFocus();
     return FALSE;
+}
+
+gboolean WidgetWindow::closeAsked(GdkEvent*) {
+    // The window manager's close, as Alt+F4, would leave host.ini listing a widget no longer shown:
+    // a widget goes by its menu's "Remove widget" alone.
+    return TRUE;
 }
 
 void WidgetWindow::scaleChanged(GParamSpec*) { redraw(); }
