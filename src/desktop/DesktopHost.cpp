@@ -14,6 +14,7 @@
 
 #include "desktop/windows/Appearance.hpp"
 #include "desktop/placement/Arrangement.hpp"
+#include "desktop/windows/DisplayBackend.hpp"
 #include "desktop/windows/DesktopMonitors.hpp"
 #include "desktop/session/FileWatch.hpp"
 #include "desktop/windows/GalleryWindow.hpp"
@@ -518,13 +519,12 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
         return 2;
     }
     g_set_prgname("kelda-widgets");
+    const DisplayBackend backend = chooseDisplayBackend();
     if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : g_getenv("DISPLAY");
-        err << "kelda-widgets: cannot open the display"
-            << (display ? " " + std::string(display) : std::string(" (neither WAYLAND_DISPLAY nor DISPLAY is set)"))
-            << "\n";
+        err << "kelda-widgets: " << displayFailure() << "\n";
         return 1;
     }
+    reportDisplayBackend(backend, options.verbose, err);
     // After GTK's start, which would otherwise name the class after the program, capitalized.
     gdk_set_program_class("kelda-widgets");
 

@@ -112,6 +112,8 @@ void WidgetWindow::dragTo(Point pointer) {
         pointingAtLink_ = false;
         setCursor("grabbing");
     }
+    // Where the compositor puts the window as it likes, no position could be shown, nor kept.
+    if (surface_->placedByCompositor()) return;
     const Point corner{press.origin.x + pointer.x - press.pointer.x, press.origin.y + pointer.y - press.pointer.y};
     GdkDisplay* display = gtk_widget_get_display(window_);
     const Size tile = widgetTile(placement_.family).size;
@@ -218,7 +220,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
     press_.reset();
     if (dragged) {
         setCursor(nullptr);
-        requests_.move(placement_);
+        if (!surface_->placedByCompositor()) requests_.move(placement_);
         return TRUE;
     }
     if (arranging_) return TRUE;  // a click only picks the widget up
