@@ -5,12 +5,12 @@
 namespace kelda {
 
 /// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
-/// on its output, where it stays while dragged.
+/// on the output it names, where it stays while dragged, and put back on it as outputs come and go.
 class LayerSurface : public WidgetSurface {
 public:
     void prepare(GtkWindow* window) const override;
     void place(GtkWindow* window, const Placement& placement) const override;
-    bool placedByCompositor() const override { return true; }
+    bool placedByCompositor() const override { return false; }
     Point origin(GtkWindow* window, const Placement& placement) const override;
     Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
                            Point onScreen) const override;
