@@ -5,7 +5,8 @@
 namespace kelda {
 
 /// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
-/// on the output it names, where it stays while dragged, and put back on it as outputs come and go.
+/// on the output it names (the first when it names none, never the focused one), where it stays
+/// while dragged.
 class LayerSurface : public WidgetSurface {
 public:
     void prepare(GtkWindow* window) const override;
