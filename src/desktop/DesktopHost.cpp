@@ -20,6 +20,7 @@
 #include "desktop/session/FileWatch.hpp"
 #include "desktop/session/HostBus.hpp"
 #include "desktop/windows/DesktopMonitors.hpp"
+#include "desktop/windows/DisplayBackend.hpp"
 #include "desktop/windows/GalleryWindow.hpp"
 #include "desktop/windows/SessionLoss.hpp"
 #include "model/Container.hpp"
@@ -259,12 +260,12 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
         return 2;
     }
     g_set_prgname("kelda-widgets");
+    const DisplayBackend backend = chooseDisplayBackend();
     if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : g_getenv("DISPLAY");
-        diagnostics.tell(std::string("cannot open the display") +
-                         (display ? " " + std::string(display) : " (neither WAYLAND_DISPLAY nor DISPLAY is set)"));
+        diagnostics.tell(displayFailure());
         return 1;
     }
+    reportDisplayBackend(backend, options.verbose, diagnostics);
     // After GTK's start, which would otherwise name the class after the program, capitalized.
     gdk_set_program_class("kelda-widgets");
 

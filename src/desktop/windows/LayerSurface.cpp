@@ -19,13 +19,17 @@ void LayerSurface::prepare(GtkWindow* window) const {
     gtk_layer_init_for_window(window);
     gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_BOTTOM);
     gtk_layer_set_namespace(window, "kelda-widgets");
-    // Without it a layer surface never gets the keyboard; on demand it does once clicked.
-    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    // Without it a layer surface never gets the keyboard; on demand it does once clicked. Older
+    // compositors know no such mode, and the surface does without the keyboard there.
+    if (gtk_layer_get_protocol_version() >= 4) {
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    }
 }
 
 void LayerSurface::place(GtkWindow* window, const Placement& placement) const {
     // A layer surface is placed by its anchors and margins alone; it moves when they change.
-    gtk_layer_set_monitor(window, placement.monitor ? monitorOf(window, placement) : nullptr);
+    // Always an output of its own choosing: left to the compositor, it would be the focused one.
+    gtk_layer_set_monitor(window, monitorOf(window, placement));
     const bool top = placement.anchor == Anchor::topLeft || placement.anchor == Anchor::topRight;
     const bool left = placement.anchor == Anchor::topLeft || placement.anchor == Anchor::bottomLeft;
     gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);

@@ -5,12 +5,13 @@
 namespace kelda {
 
 /// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
-/// on its output, where it stays while dragged.
+/// on the output it names (the first when it names none, never the focused one), where it stays
+/// while dragged.
 class LayerSurface : public WidgetSurface {
 public:
     void prepare(GtkWindow* window) const override;
     void place(GtkWindow* window, const Placement& placement) const override;
-    bool placedByCompositor() const override { return true; }
+    bool placedByCompositor() const override { return false; }
     Point origin(GtkWindow* window, const Placement& placement) const override;
     Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
                            Point onScreen) const override;

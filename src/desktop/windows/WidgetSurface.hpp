@@ -20,8 +20,8 @@ public:
     virtual void prepare(GtkWindow* window) const = 0;
     /// Puts the window where `placement` says.
     virtual void place(GtkWindow* window, const Placement& placement) const = 0;
-    /// Whether the window stays in place by itself as monitors come and go, so that it need not be
-    /// placed again.
+    /// Whether the compositor alone decides where the window stands: placing it does nothing, so it
+    /// is not placed again as monitors come and go, and a drag moves nothing worth keeping.
     virtual bool placedByCompositor() const = 0;
     /// Where the window's top-left corner stands on the desktop.
     virtual Point origin(GtkWindow* window, const Placement& placement) const;

@@ -72,6 +72,7 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     connections_.push_back(connectMethod<&WidgetWindow::menuKey>(window_, "popup-menu", this));
     connections_.push_back(connectMethod<&WidgetWindow::keyPressed>(window_, "key-press-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::closeAsked>(window_, "delete-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
     connections_.push_back(connectMethod<&WidgetWindow::compositingChanged>(screen, "composited-changed", this));
     connections_.push_back(connectMethod<&WidgetWindow::monitorsChanged>(screen, "monitors-changed", this));
@@ -111,6 +112,8 @@ void WidgetWindow::dragTo(Point pointer) {
         pointingAtLink_ = false;
         setCursor("grabbing");
     }
+    // Where the compositor puts the window as it likes, no position could be shown, nor kept.
+    if (surface_->placedByCompositor()) return;
     const Point corner{press.origin.x + pointer.x - press.pointer.x, press.origin.y + pointer.y - press.pointer.y};
     GdkDisplay* display = gtk_widget_get_display(window_);
     const Size tile = widgetTile(placement_.family).size;
@@ -217,7 +220,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
     press_.reset();
     if (dragged) {
         setCursor(nullptr);
-        requests_.move(placement_);
+        if (!surface_->placedByCompositor()) requests_.move(placement_);
         return TRUE;
     }
     if (arranging_) return TRUE;  // a click only picks the widget up
@@ -250,6 +253,12 @@ gboolean WidgetWindow::focusLeft(GdkEventFocus*) {
     // The ring shows where the keyboard is; without the keyboard there is none.
     access_.dropFocus();
     return FALSE;
+}
+
+gboolean WidgetWindow::closeAsked(GdkEvent*) {
+    // The window manager's close, as Alt+F4, would leave host.ini listing a widget no longer shown:
+    // a widget goes by its menu's "Remove widget" alone.
+    return TRUE;
 }
 
 void WidgetWindow::scaleChanged(GParamSpec*) { redraw(); }

@@ -89,6 +89,7 @@ private:
     gboolean menuKey();
     gboolean keyPressed(GdkEventKey* event);
     gboolean focusLeft(GdkEventFocus* event);
+    gboolean closeAsked(GdkEvent*);
     void scaleChanged(GParamSpec*);
     void compositingChanged();
     void monitorsChanged();

@@ -6,11 +6,18 @@
 namespace kelda {
 
 void X11Surface::prepare(GtkWindow* window) const {
-    // An ordinary window, kept out of the way as a desktop widget is.
+    // Of the desktop's own kind: every window manager keeps such a window where it asks to stand,
+    // beneath every application window even once clicked, on every workspace, out of the taskbar
+    // and the window switcher, and shown while the desktop is. Being a property of the window, the
+    // kind outlives the window manager, so one that replaces it finds the widgets as they were.
+    // The states say the same to a window manager that honours them but not the kind.
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DESKTOP);
     gtk_window_set_keep_below(window, TRUE);
     gtk_window_stick(window);
     gtk_window_set_skip_taskbar_hint(window, TRUE);
     gtk_window_set_skip_pager_hint(window, TRUE);
+    // A widget coming up, at the start or on a reload, leaves the keyboard where it is.
+    gtk_window_set_focus_on_map(window, FALSE);
 }
 
 void X11Surface::place(GtkWindow* window, const Placement& placement) const {

@@ -1,0 +1,81 @@
+#include "desktop/windows/DisplayBackend.hpp"
+
+#include <glib.h>
+#include <wayland-client.h>
+
+#include <cstring>
+#include <optional>
+
+#include "desktop/base/QuotedText.hpp"
+
+namespace kelda {
+
+namespace {
+
+void noteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+}
+
+void noteGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+/// Whether the compositor at WAYLAND_DISPLAY offers layer-shell; empty when there is none to ask.
+std::optional<bool> compositorOffersLayerShell() {
+    if (!g_getenv("WAYLAND_DISPLAY")) return std::nullopt;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return std::nullopt;
+    bool offered = false;
+    static const wl_registry_listener listener{&noteGlobal, &noteGlobalRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered) return std::nullopt;
+    return offered;
+}
+
+std::string named(const char* variable) { return quotedText(g_getenv(variable)); }
+
+}  // namespace
+
+DisplayBackend chooseDisplayBackend() {
+    if (g_getenv("GDK_BACKEND")) return DisplayBackend::toolkit;
+    const std::optional<bool> layerShell = compositorOffersLayerShell();
+    if (!layerShell || *layerShell) return DisplayBackend::toolkit;
+    if (!g_getenv("DISPLAY")) return DisplayBackend::unplaced;
+    // Under X11 a window manager keeps the widgets where they are put; this compositor would not.
+    g_setenv("GDK_BACKEND", "x11", TRUE);
+    return DisplayBackend::xwayland;
+}
+
+void reportDisplayBackend(DisplayBackend backend, bool verbose, const Diagnostics& diagnostics) {
+    if (backend == DisplayBackend::xwayland && verbose) {
+        diagnostics.tell("the compositor offers no layer-shell; the widgets stand on X11 display " + named("DISPLAY") +
+                         " through Xwayland");
+    } else if (backend == DisplayBackend::unplaced) {
+        diagnostics.tell("the compositor offers no layer-shell and there is no X11 display; the widgets stand where "
+                         "the compositor puts them and cannot be placed");
+    }
+}
+
+std::string displayFailure() {
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    const char* x11 = g_getenv("DISPLAY");
+    const std::string chosen = g_getenv("GDK_BACKEND") ? g_getenv("GDK_BACKEND") : "";
+    // The toolkit tries Wayland first, then X11, unless GDK_BACKEND names one.
+    if (chosen == "x11" || (chosen.empty() && !wayland && x11)) {
+        return x11 ? "cannot open the X11 display " + named("DISPLAY") : "cannot open the X11 display (DISPLAY is not set)";
+    }
+    if (chosen == "wayland" || (chosen.empty() && wayland && !x11)) {
+        return wayland ? "cannot open the Wayland display " + named("WAYLAND_DISPLAY")
+                       : "cannot open the Wayland display (WAYLAND_DISPLAY is not set)";
+    }
+    if (chosen.empty() && wayland && x11) {
+        return "cannot open the Wayland display " + named("WAYLAND_DISPLAY") + " nor the X11 display " +
+               named("DISPLAY");
+    }
+    if (chosen.empty()) return "cannot open the display (neither WAYLAND_DISPLAY nor DISPLAY is set)";
+    return "cannot open the display with GDK_BACKEND " + named("GDK_BACKEND");
+}
+
+}  // namespace kelda

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "desktop/base/Diagnostics.hpp"
+
+namespace kelda {
+
+/// Where the host shows its widgets, chosen before the toolkit opens a display.
+enum class DisplayBackend {
+    /// As the toolkit chooses, or as GDK_BACKEND says.
+    toolkit,
+    /// On X11 through Xwayland, since the Wayland compositor offers no layer-shell.
+    xwayland,
+    /// As plain Wayland windows: no layer-shell, and no X11 display to fall back to.
+    unplaced,
+};
+
+/// Asks the Wayland compositor, when there is one and GDK_BACKEND is not set, whether it offers
+/// layer-shell; where it does not, moves the host to X11 through Xwayland when $DISPLAY is set.
+DisplayBackend chooseDisplayBackend();
+
+/// Tells what `backend` means for the widgets: under `verbose` that they went to Xwayland, always
+/// that they cannot be placed.
+void reportDisplayBackend(DisplayBackend backend, bool verbose, const Diagnostics& diagnostics);
+
+/// The line telling which display could not be opened, by the backend that failed.
+std::string displayFailure();
+
+}  // namespace kelda

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Runs the host under mutter's headless Wayland backend, which offers no layer-shell: with an X11
+# display (mutter's Xwayland) the widgets must stand there at their host.ini places, below other
+# windows; with none (--no-x11) the host must say in one line that they cannot be placed, and
+# leave host.ini as it was.
+#
+# Usage: gnome-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER
+set -euo pipefail
+
+program=$1
+resources=$2
+now=1765003600
+
+fail() {
+    echo "gnome-wayland-test: $*" >&2
+    exit 1
+}
+
+for tool in mutter dbus-daemon xprop xwininfo; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing; scripts/setup.sh installs it"
+done
+
+work=$(mktemp -d /tmp/kelda-gnome-wayland.XXXXXX)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || :
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || :
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+runtime=$work/runtime
+mkdir -m 700 "$runtime" "$work/home" "$work/container"
+base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
+    XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
+    KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+
+echo '{"version": 1, "written_at": 1765000000, "signed_in": true, "glance": {}}' >"$work/container/glance.json"
+cat >"$work/host.ini" <<'INI'
+[host]
+scheme=light
+
+[todos]
+kind=todos
+family=small
+anchor=top-left
+x=40
+y=60
+
+[next]
+kind=next-up
+family=small
+anchor=top-right
+x=24
+y=24
+INI
+cp "$work/host.ini" "$work/host.ini.before"
+# role, left, top on the 1366 x 768 monitor
+placed="todos-small 40 60
+next-up-small 1172 24"
+
+"${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
+pids+=($!)
+tries=100
+until [ -S "$runtime/bus" ]; do
+    [ "$tries" -gt 0 ] || fail "dbus-daemon opened no bus within 10 s"
+    tries=$((tries - 1))
+    sleep 0.1
+done
+
+# Starts mutter with the extra arguments $@ on a Wayland display of its own, named kelda-mutter-N.
+mutters=0
+startMutter() {
+    mutters=$((mutters + 1))
+    wayland=kelda-mutter-$mutters
+    log=$work/mutter-$mutters.log
+    "${base[@]}" mutter --headless --wayland --virtual-monitor 1366x768 --wayland-display "$wayland" "$@" \
+        >"$log" 2>&1 &
+    pids+=($!)
+    tries=300
+    until [ -S "$runtime/$wayland" ]; do
+        [ "$tries" -gt 0 ] || { tail -n 20 "$log" >&2; fail "mutter opened no Wayland display within 30 s"; }
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+}
+
+# Starts the host with the extra environment $@, its standard error in $work/host-N.log.
+hosts=0
+startHost() {
+    hosts=$((hosts + 1))
+    hostLog=$work/host-$hosts.log
+    "${base[@]}" "$@" "$program" --container "$work/container" --now "$now" \
+        host --config "$work/host.ini" --verbose 2>"$hostLog" &
+    host_pid=$!
+    pids+=($host_pid)
+}
+
+# Waits until the host's log has a line matching $1.
+awaitHostLine() {
+    tries=300
+    until grep -q -- "$1" "$hostLog"; do
+        kill -0 "$host_pid" 2>/dev/null || { tail -n 20 "$hostLog" >&2; fail "the host ended before: $1"; }
+        [ "$tries" -gt 0 ] || { tail -n 20 "$hostLog" >&2; fail "the host wrote no line matching '$1' within 30 s"; }
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+}
+
+# With Xwayland: the host moves there by itself, and the widgets stand where host.ini puts them.
+startMutter
+x11=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+[ -n "$x11" ] || fail "mutter names no X11 display: $(tail -n 5 "$log")"
+# Xwayland lets in only those holding the cookie mutter wrote, as its session's programs do.
+for cookie in "$runtime"/.mutter-Xwaylandauth.*; do
+    export XAUTHORITY=$cookie
+done
+[ -f "${XAUTHORITY:-}" ] || fail "mutter wrote no Xwayland cookie in $runtime"
+startHost WAYLAND_DISPLAY="$wayland" DISPLAY="$x11" XAUTHORITY="$XAUTHORITY"
+awaitHostLine "through Xwayland"
+while read -r role left top; do
+    awaitHostLine " frame $role "
+done <<<"$placed"
+
+clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
+while read -r role left top; do
+    found=
+    tries=100
+    while [ -z "$found" ]; do
+        for window in $clients; do
+            xprop -display "$x11" -id "$window" WM_WINDOW_ROLE | grep -q "\"$role\"" && found=$window
+        done
+        [ -n "$found" ] && break
+        [ "$tries" -gt 0 ] || fail "mutter manages no $role window on $x11"
+        tries=$((tries - 1))
+        sleep 0.1
+        clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
+    done
+    info=$(xwininfo -display "$x11" -id "$found")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    [ "$x $y" = "$left $top" ] || fail "$role stands at $x,$y on $x11 instead of $left,$top"
+    xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
+        fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
+done <<<"$placed"
+kill "$host_pid"
+wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
+
+# Without Xwayland: one line says the widgets cannot be placed, and host.ini stays as it was.
+startMutter --no-x11
+startHost WAYLAND_DISPLAY="$wayland"
+awaitHostLine "cannot be placed"
+awaitHostLine " frame todos-small "
+[ "$(grep -c 'cannot be placed' "$hostLog")" -eq 1 ] || fail "the host said more than once that it cannot place"
+kill "$host_pid"
+wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
+cmp -s "$work/host.ini" "$work/host.ini.before" || fail "host.ini changed: $(diff "$work/host.ini.before" "$work/host.ini")"
+echo "gnome-wayland-test: passed"
