@@ -42,6 +42,7 @@ shots=$work/shots
 mkdir -m 700 "$runtime" "$home" "$shots"
 mkdir "$work/bin" "$work/container"
 cp "$program" "$work/bin/kelda-widgets"
+cp "$(dirname "$program")/kelda-widgets-host" "$work/bin/"
 cp -R "$resources" "$work/resources"
 chmod -R a+rX "$work/bin" "$work/resources" "$work/container"
 asUser=(env -i)
