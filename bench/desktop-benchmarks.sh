@@ -2,7 +2,8 @@
 # Measures the desktop host on its own virtual X display (Xvfb) and private session bus, and prints
 # the table that the README's Benchmarks section records for it: a snapshot renamed over → the
 # changed frame on the X server, idle wake-ups between reloads, private memory, start to all five
-# widgets drawn, and a soak of many rewrites. Beside the host, in the same run on the same display:
+# widgets drawn, and a soak of many rewrites; then the same start, memory and rename → frame with
+# fifty widgets. Beside the host, in the same run on the same display:
 # conky with update_interval = 1 (installed here, and only here, when missing) and a bare GTK 3
 # program showing five windows of the medium tile's size. Frames are observed from the X server's
 # side (XDamage and the windows' pixels), never from the host's own log.
@@ -79,12 +80,25 @@ conky.config = {
 conky.text = [[\${cat $scratch/conky/todos.txt}]]
 EOF
 
-# Start: exec to the fifth window's first drawing on the X server, the same way for both programs,
+# Fifty widgets, ten of each kind, side by side over the whole display, in their own config folder.
+many="$scratch/many"
+mkdir -p "$many/kelda-widgets"
+kinds=(needs-ok numbers todos next-up ask)
+for index in $(seq 0 49); do
+  printf '[widget %d]\nkind=%s\nanchor=top-left\nx=%d\ny=%d\n\n' "$index" "${kinds[index % 5]}" \
+    $((index % 7 * 366)) $((index / 7 * 172))
+done >"$many/kelda-widgets/host.ini"
+
+# Start: exec to the last window's first drawing on the X server, the same way for every program,
 # alternating them; the first run of each warms the caches and is not counted.
 for run in $(seq 0 "$runs"); do
   ours=$("$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" 2>/dev/null)
   theirs=$("$probe" start --class bare-gtk-windows --windows 5 -- "$bare" 1400 0 2>/dev/null)
-  if [ "$run" -gt 0 ]; then echo "$ours" >>"$scratch/start-host.us"; echo "$theirs" >>"$scratch/start-bare.us"; fi
+  fifty=$(XDG_CONFIG_HOME="$many" "$probe" start --class kelda-widgets --windows 50 -- "${host[@]}" 2>/dev/null)
+  if [ "$run" -gt 0 ]; then
+    echo "$ours" >>"$scratch/start-host.us"; echo "$theirs" >>"$scratch/start-bare.us"
+    echo "$fifty" >>"$scratch/start-many.us"
+  fi
 done
 
 # The three programs side by side for the rest.
@@ -142,5 +156,19 @@ else
 fi
 kill -TERM "$host_pid" 2>/dev/null || true
 set +e; wait "$host_pid"; echo $? >"$scratch/host.exit"; set -e
+kill "$bare_pid" "$conky_pid" 2>/dev/null || true
+
+# The fifty widgets alone on the display: private memory, and renamed over → changed frame of the
+# To-dos window placed last, as above.
+sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
+XDG_CONFIG_HOME="$many" "${host[@]}" --verbose 2>"$scratch/many.log" &
+many_pid=$!
+started+=("$many_pid")
+for _ in $(seq 300); do [ "$(grep -c ' frame ' "$scratch/many.log")" -ge 50 ] && break; sleep 0.1; done
+sleep 3
+private_dirty "$many_pid" >"$scratch/private-many.kib"
+"$probe" latency --class kelda-widgets --role todos-medium --window last --snapshot "$container/glance.json" \
+  --template "$scratch/template.json" --rewrites "$rewrites" --first 1 --pause-ms 50 >"$scratch/latency-many.us"
+kill -TERM "$many_pid" 2>/dev/null || true
 
 bench/desktop_ratios.py "$scratch"

@@ -65,6 +65,11 @@ host_exit = int(words("host.exit")[0])
 shown = (folder / "last.shown").read_text().strip()
 compare = (folder / "compare.txt").read_text().strip()
 soak_count = len(words("soak.us"))
+many_latency, many_missed = delays("latency-many.us")
+many_median = statistics.median(many_latency)
+start_many = statistics.median(int(value) for value in words("start-many.us")) / 1000
+many_private = int(words("private-many.kib")[0]) / 1024
+per_widget = (many_private - host_private) / 45
 
 rows = [
     (f"snapshot renamed over → changed To-dos frame on the X server, median of {len(latency)}"
@@ -81,7 +86,7 @@ rows = [
      host_private < 20, f"bare GTK 3, five windows: {bare_private:.1f} MiB; conky: {conky_private:.1f} MiB"),
     (f"start to all five widgets drawn / bare GTK 3 start to five windows shown (medians of "
      f"{len(words('start-host.us'))})",
-     f"{start_host / start_bare:.2f}×", "< 2×", start_host / start_bare < 2,
+     f"{start_host / start_bare:.3f}×", "< 2×", start_host / start_bare < 2,
      f"{ms(start_host)} / {ms(start_bare)}"),
     (f"soak: VmRSS growth over {soak_count} rewrites, after {len(latency) + missed} as a warm-up",
      f"{growth * 1024:+.0f} KiB", "< 1 MiB", growth < 1 and host_exit == 0,
@@ -90,6 +95,16 @@ rows = [
      f"exit {host_exit} on SIGTERM; {soak_missed} frames missed; last {shown}", "no crash, last shown",
      host_exit == 0 and shown == "shown",
      f"frames median {ms(statistics.median(soak))}, p99 {ms(percentile(soak, 0.99))}; {compare}"),
+    (f"fifty widgets, ten of each kind: renamed over → changed frame of the last To-dos window, median of "
+     f"{len(many_latency)}" + (f" ({many_missed} never came)" if many_missed else "") + " / the five widgets' median",
+     f"{many_median / median:.3f}×", "≤ 2×", many_median / median <= 2,
+     f"{ms(many_median)} (p99 {ms(percentile(many_latency, 0.99))}) / {ms(median)}"),
+    (f"start to all fifty widgets drawn / start to all five (medians of {len(words('start-many.us'))})",
+     f"{start_many / start_host:.3f}×", "≤ 1.5×", start_many / start_host <= 1.5,
+     f"{ms(start_many)} / {ms(start_host)}"),
+    ("private memory per widget past the fifth, fifty widgets against five",
+     f"{per_widget * 1024:.0f} KiB", "≤ 0.2 MiB", per_widget <= 0.2,
+     f"{many_private:.1f} MiB with fifty, {host_private:.1f} MiB with five"),
 ]
 
 print("| measure | result | goal | comparison |")

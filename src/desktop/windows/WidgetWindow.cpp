@@ -35,10 +35,10 @@ SurfaceHandle atDeviceScale(SurfaceHandle pixels, int scale) {
 }  // namespace
 
 WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
-                           const TileRenderer& renderer, const Diagnostics& log, WidgetRequests requests)
+                           SharedTiles& tiles, const Diagnostics& log, WidgetRequests requests)
     : surface_(&surface),
       placement_(placement),
-      renderer_(&renderer),
+      tiles_(&tiles),
       log_(&log),
       role_(kindSuffix(placement.widget->kind) + "-" + std::string(familyName(placement.family))),
       window_(accessibleWidgetWindowNew(application)),
@@ -156,7 +156,7 @@ void WidgetWindow::update() {
     const TextStyle style = entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown;
     // A reload that changes nothing on the face costs no drawing.
     if (face_ && *face_->face == face && faceStyle_ == style) return;
-    face_ = renderer_->layout(face, placement_.family);
+    face_ = tiles_->layout(face, placement_.family);
     faceStyle_ = style;
     tellAssistiveTechnology();
     redraw();
@@ -170,7 +170,7 @@ void WidgetWindow::redraw() {
 }
 
 SurfaceHandle WidgetWindow::paint(int scale) const {
-    return renderer_->paint(*face_, placement_.family, scale, faceStyle_);
+    return tiles_->paint(face_, placement_.family, scale, faceStyle_);
 }
 
 cairo_surface_t* WidgetWindow::paintedTile() {
