@@ -11,18 +11,26 @@ SurfaceHandle shareSurface(const SurfaceHandle& surface) { return SurfaceHandle(
 
 }  // namespace
 
-SharedTiles::Shared* SharedTiles::find(const View& face, WidgetFamily family) {
+std::shared_ptr<const LaidOutFace> SharedTiles::face(const GlanceConfiguration& widget,
+                                                     const std::shared_ptr<const GlanceEntry>& entry,
+                                                     Environment environment) {
     std::erase_if(shared_, [](const Shared& shared) { return shared.face.expired(); });
-    const auto found = std::ranges::find_if(shared_, [&](const Shared& shared) {
-        return shared.family == family && *shared.face.lock()->face == face;
+    const auto built = std::ranges::find_if(
+        shared_, [&](const Shared& shared) { return shared.builtFrom(widget, entry, environment); });
+    if (built != shared_.end()) return built->face.lock();
+    const View face = widget.content(*entry, environment);
+    const auto same = std::ranges::find_if(shared_, [&](const Shared& shared) {
+        return shared.environment.family == environment.family && *shared.face.lock()->face == face;
     });
-    return found == shared_.end() ? nullptr : &*found;
-}
-
-std::shared_ptr<const LaidOutFace> SharedTiles::layout(const View& face, WidgetFamily family) {
-    if (Shared* shared = find(face, family)) return shared->face.lock();
-    auto laidOut = std::make_shared<const LaidOutFace>(renderer_->layout(face, family));
-    shared_.push_back(Shared{.face = laidOut, .family = family, .painted = {}});
+    if (same != shared_.end()) {
+        // The windows to come with this entry find it without building the face again.
+        same->widget = &widget;
+        same->entry = entry;
+        same->environment = environment;
+        return same->face.lock();
+    }
+    auto laidOut = std::make_shared<const LaidOutFace>(renderer_->layout(face, environment.family));
+    shared_.push_back(Shared{.face = laidOut, .widget = &widget, .entry = entry, .environment = environment, .painted = {}});
     return laidOut;
 }
 

@@ -152,11 +152,12 @@ void WidgetWindow::setScheme(ColorScheme scheme) {
 
 void WidgetWindow::update() {
     if (!entry_) return;
-    View face = placement_.widget->content(*entry_, Environment{placement_.family, scheme_});
+    std::shared_ptr<const LaidOutFace> face =
+        tiles_->face(*placement_.widget, entry_, Environment{placement_.family, scheme_});
     const TextStyle style = entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown;
     // A reload that changes nothing on the face costs no drawing.
-    if (face_ && *face_->face == face && faceStyle_ == style) return;
-    face_ = tiles_->layout(face, placement_.family);
+    if (face_ && (face_ == face || *face_->face == *face->face) && faceStyle_ == style) return;
+    face_ = std::move(face);
     faceStyle_ = style;
     tellAssistiveTechnology();
     redraw();
