@@ -41,11 +41,11 @@ private:
         Environment environment;
         std::vector<Painted> painted;
 
-        /// Whether it was built by `widget` from `entry` in `environment`; an entry gone may have
-        /// left its address to another.
+        /// Whether it was built by `widget` from `entry` in `environment`. An entry gone may have
+        /// left its address to another, but locks to nothing.
         bool builtFrom(const GlanceConfiguration& by, const std::shared_ptr<const GlanceEntry>& from,
                        Environment in) const {
-            return widget == &by && environment == in && !entry.expired() && entry.lock() == from;
+            return widget == &by && environment == in && entry.lock() == from;
         }
     };
 
