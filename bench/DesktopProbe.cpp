@@ -1,13 +1,15 @@
 // Watches desktop windows from the X server's side, as a person in front of the screen would see
 // them, for bench/desktop-benchmarks.sh:
 //
-//   desktop_probe latency --class C [--role R] --snapshot PATH --template FILE --rewrites N [--first K]
+//   desktop_probe latency --class C [--role R] [--window last] --snapshot PATH --template FILE --rewrites N
+//                         [--first K]
 //       renames N snapshots over PATH, the template's every "@N@" replaced by a counter from K, and
 //       prints for each the microseconds from the rename to the window's next changed frame on the
 //       X server (or "missed" after --timeout-ms, 2000 by default), waiting --pause-ms after each
 //       frame: GTK draws a window at most once per 60 Hz frame, so back-to-back rewrites measure
 //       that pace rather than the answer to one change. --spread-ms lengthens the pauses evenly up
-//       to that much more, so that rewrites fall at every phase of a program that polls.
+//       to that much more, so that rewrites fall at every phase of a program that polls. With
+//       --window last, the window watched is the matching one mapped last (the top of the stack).
 //   desktop_probe start --class C --windows N -- PROGRAM ARGUMENT...
 //       starts PROGRAM and prints the microseconds from its start to the first drawing into the
 //       Nth window of class C, then ends it
@@ -122,8 +124,9 @@ public:
         return sameClass && (!role || textProperty(window, "WM_WINDOW_ROLE") == *role);
     }
 
-    /// The first mapped top-level window that matches, waiting for it up to ten seconds.
-    Window findWindow(const std::string& className, const std::optional<std::string>& role) {
+    /// The first mapped top-level window that matches, or with `last` the topmost, waiting for one up
+    /// to ten seconds.
+    Window findWindow(const std::string& className, const std::optional<std::string>& role, bool last = false) {
         const std::int64_t deadline = monotonicMicroseconds() + 10'000'000;
         do {
             Window rootReturned = 0, parent = 0;
@@ -131,7 +134,7 @@ public:
             unsigned int count = 0;
             Window found = None;
             if (XQueryTree(display_, root(), &rootReturned, &parent, &children, &count)) {
-                for (unsigned int index = 0; index < count && found == None; ++index) {
+                for (unsigned int index = 0; index < count && (last || found == None); ++index) {
                     XWindowAttributes attributes;
                     if (XGetWindowAttributes(display_, children[index], &attributes) &&
                         attributes.map_state == IsViewable && matches(children[index], className, role)) {
@@ -236,7 +239,8 @@ std::filesystem::path writeBeside(const std::filesystem::path& target, const std
 int measureLatency(const Arguments& arguments) {
     XServer server;
     Display* display = server.display();
-    const Window window = server.findWindow(arguments.text("class"), arguments.optionalText("role"));
+    const Window window = server.findWindow(arguments.text("class"), arguments.optionalText("role"),
+                                            arguments.optionalText("window") == "last");
     const std::filesystem::path snapshot = arguments.text("snapshot");
     const std::string pattern = readFile(arguments.text("template"));
     const long rewrites = arguments.number("rewrites", 200);

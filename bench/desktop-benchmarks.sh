@@ -3,11 +3,13 @@
 # the table that the README's Benchmarks section records for it: a snapshot renamed over → the
 # changed frame on the X server, idle wake-ups between reloads, private memory, start to all five
 # widgets drawn, and a soak of many rewrites. Beside the host, in the same run on the same display:
-# conky with update_interval = 1 (installed here, and only here, when missing) and a bare GTK 3
-# program showing five windows of the medium tile's size. Frames are observed from the X server's
-# side (XDamage and the windows' pixels), never from the host's own log.
+# conky with update_interval = 1 (installed here, and only here, when missing) and two bare GTK 3
+# programs showing five windows of the medium tile's size, one plain, one a rounded tile with five
+# lines of Pango text. Then fifty widgets' start, memory and rename → frame, and a 100 MB snapshot
+# read in and left again. Frames are observed from the X server's side (XDamage and the windows'
+# pixels), never from the host's own log.
 #
-#   bench/desktop-benchmarks.sh   # about 5 minutes; BUILD_DIR (default build) names the build folder,
+#   bench/desktop-benchmarks.sh   # about 8 minutes; BUILD_DIR (default build) names the build folder,
 #                                 # RUNS, REWRITES, CONKY_REWRITES, IDLE_SECONDS and SOAK_REWRITES the
 #                                 # counts, KEEP=1 keeps the raw results
 set -euo pipefail
@@ -21,9 +23,10 @@ soak_rewrites=${SOAK_REWRITES:-10000}
 tool="$build/src/app/kelda-widgets"
 probe="$build/bench/desktop_probe"
 bare="$build/bench/bare_gtk_windows"
+bare_text="$build/bench/bare_gtk_text_windows"
 now=1765000000
 
-cmake --build "$build" --target kelda-widgets desktop_probe bare_gtk_windows >/dev/null
+cmake --build "$build" --target kelda-widgets desktop_probe bare_gtk_windows bare_gtk_text_windows >/dev/null
 
 if ! command -v conky >/dev/null; then
   sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -79,12 +82,27 @@ conky.config = {
 conky.text = [[\${cat $scratch/conky/todos.txt}]]
 EOF
 
-# Start: exec to the fifth window's first drawing on the X server, the same way for both programs,
+# Fifty widgets, ten of each kind, side by side over the whole display, in their own config folder.
+many="$scratch/many"
+mkdir -p "$many/kelda-widgets"
+kinds=(needs-ok:medium numbers:medium todos:medium next-up:medium ask:small)
+for index in $(seq 0 49); do
+  kind=${kinds[index % 5]}
+  printf '[widget %d]\nkind=%s\nfamily=%s\nanchor=top-left\nx=%d\ny=%d\n\n' "$index" "${kind%:*}" "${kind#*:}" \
+    $((index % 7 * 366)) $((index / 7 * 172))
+done >"$many/kelda-widgets/host.ini"
+
+# Start: exec to the last window's first drawing on the X server, the same way for every program,
 # alternating them; the first run of each warms the caches and is not counted.
 for run in $(seq 0 "$runs"); do
   ours=$("$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" 2>/dev/null)
   theirs=$("$probe" start --class bare-gtk-windows --windows 5 -- "$bare" 1400 0 2>/dev/null)
-  if [ "$run" -gt 0 ]; then echo "$ours" >>"$scratch/start-host.us"; echo "$theirs" >>"$scratch/start-bare.us"; fi
+  text=$("$probe" start --class bare-gtk-text-windows --windows 5 -- "$bare_text" 1800 0 2>/dev/null)
+  fifty=$(XDG_CONFIG_HOME="$many" "$probe" start --class kelda-widgets --windows 50 -- "${host[@]}" 2>/dev/null)
+  if [ "$run" -gt 0 ]; then
+    echo "$ours" >>"$scratch/start-host.us"; echo "$theirs" >>"$scratch/start-bare.us"
+    echo "$text" >>"$scratch/start-bare-text.us"; echo "$fifty" >>"$scratch/start-many.us"
+  fi
 done
 
 # The three programs side by side for the rest.
@@ -94,6 +112,9 @@ started+=("$host_pid")
 "$bare" 1400 0 &
 bare_pid=$!
 started+=("$bare_pid")
+"$bare_text" 1800 0 &
+bare_text_pid=$!
+started+=("$bare_text_pid")
 conky -c "$scratch/conky.conf" >/dev/null 2>&1 &
 conky_pid=$!
 started+=("$conky_pid")
@@ -101,7 +122,8 @@ for _ in $(seq 100); do [ "$(grep -c ' frame ' "$scratch/host.log")" -ge 5 ] && 
 sleep 3
 
 private_dirty() { awk '/^Private_Dirty/ {print $2}' "/proc/$1/smaps_rollup"; }
-echo "$(private_dirty "$host_pid") $(private_dirty "$bare_pid") $(private_dirty "$conky_pid")" >"$scratch/private.kib"
+echo "$(private_dirty "$host_pid") $(private_dirty "$bare_pid") $(private_dirty "$conky_pid")" \
+  "$(private_dirty "$bare_text_pid")" >"$scratch/private.kib"
 
 # Renamed over → changed frame, each rewrite a few frames after the last one's frame as an
 # application writes; then conky's answer to the same kind of rewrite.
@@ -142,5 +164,68 @@ else
 fi
 kill -TERM "$host_pid" 2>/dev/null || true
 set +e; wait "$host_pid"; echo $? >"$scratch/host.exit"; set -e
+kill "$bare_pid" "$bare_text_pid" "$conky_pid" 2>/dev/null || true
+
+# The fifty widgets alone on the display: private memory, and renamed over → changed frame of the
+# To-dos window placed last, as above.
+sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
+XDG_CONFIG_HOME="$many" "${host[@]}" --verbose 2>"$scratch/many.log" &
+many_pid=$!
+started+=("$many_pid")
+for _ in $(seq 300); do [ "$(grep -c ' frame ' "$scratch/many.log")" -ge 50 ] && break; sleep 0.1; done
+sleep 3
+private_dirty "$many_pid" >"$scratch/private-many.kib"
+"$probe" latency --class kelda-widgets --role todos-medium --window last --snapshot "$container/glance.json" \
+  --template "$scratch/template.json" --rewrites "$rewrites" --first 1 --pause-ms 50 >"$scratch/latency-many.us"
+kill -TERM "$many_pid" 2>/dev/null || true
+wait "$many_pid" 2>/dev/null || true
+
+# A 100 MB snapshot read in and left again: the host's peak resident memory against the file's size,
+# alone and with ten reloads asked for over the session bus while it is read (each call's answer
+# timed); then back to the small snapshot, private memory against what it was before.
+big="$scratch/big.json"
+python3 - "$container/glance.json" "$big" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1]))
+count = 843000
+document["glance"]["todos"] = {"count": count, "overdue": 1, "items": [
+    {"title": f"Call the lab about the invoice number {index}", "time": "10:30", "overdue": index % 7 == 0,
+     "href": f"/todos/{index}"} for index in range(count)]}
+json.dump(document, open(sys.argv[2], "w"))
+PY
+stat -c %s "$big" >"$scratch/big.bytes"
+peak() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+loads() { grep -c ' load todos-medium' "$1" || true; }
+for reloads in 0 10; do
+  sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
+  : >"$scratch/big-$reloads.log"
+  "${host[@]}" --verbose 2>"$scratch/big-$reloads.log" &
+  big_pid=$!
+  started+=("$big_pid")
+  for _ in $(seq 300); do [ "$(grep -c ' frame ' "$scratch/big-$reloads.log")" -ge 5 ] && break; sleep 0.1; done
+  sleep 2
+  private_dirty "$big_pid" >"$scratch/big-$reloads-private.kib"
+  cp "$big" "$container/.glance.json.new"
+  before=$(loads "$scratch/big-$reloads.log")
+  mv "$container/.glance.json.new" "$container/glance.json"
+  for _ in $(seq "$reloads"); do
+    sleep 0.1
+    start=$(date +%s%N); "$tool" reload >/dev/null; echo $(( ($(date +%s%N) - start) / 1000 )) >>"$scratch/big-reload.us"
+  done
+  for _ in $(seq 1200); do [ "$(loads "$scratch/big-$reloads.log")" -gt "$before" ] && break; sleep 0.1; done
+  # The reloads asked for meanwhile read it again; wait for the host to settle.
+  for _ in $(seq 1200); do
+    now=$(loads "$scratch/big-$reloads.log"); sleep 2; [ "$(loads "$scratch/big-$reloads.log")" -eq "$now" ] && break
+  done
+  peak "$big_pid" >"$scratch/big-$reloads-peak.kib"
+  sed 's/@N@/0/' "$scratch/template.json" >"$container/.glance.json.new"
+  before=$(loads "$scratch/big-$reloads.log")
+  mv "$container/.glance.json.new" "$container/glance.json"
+  for _ in $(seq 300); do [ "$(loads "$scratch/big-$reloads.log")" -gt "$before" ] && break; sleep 0.1; done
+  sleep 2
+  private_dirty "$big_pid" >>"$scratch/big-$reloads-private.kib"
+  kill -TERM "$big_pid" 2>/dev/null || true
+  wait "$big_pid" 2>/dev/null || true
+done
 
 bench/desktop_ratios.py "$scratch"

@@ -56,7 +56,7 @@ median, p99 = statistics.median(latency), percentile(latency, 0.99)
 idle_seconds = int(words("idle.seconds")[0])
 woken = {name: wakeups(name) for name in ("host", "bare", "conky")}
 idle = {name: sum(threads.values()) for name, threads in woken.items()}
-host_private, bare_private, conky_private = (int(value) / 1024 for value in words("private.kib"))
+host_private, bare_private, conky_private, text_private = (int(value) / 1024 for value in words("private.kib"))
 start_host = statistics.median(int(value) for value in words("start-host.us")) / 1000
 start_bare = statistics.median(int(value) for value in words("start-bare.us")) / 1000
 rss_before, rss_after = (int(value) / 1024 for value in words("rss.kib"))
@@ -65,6 +65,16 @@ host_exit = int(words("host.exit")[0])
 shown = (folder / "last.shown").read_text().strip()
 compare = (folder / "compare.txt").read_text().strip()
 soak_count = len(words("soak.us"))
+many_latency, many_missed = delays("latency-many.us")
+many_median = statistics.median(many_latency)
+start_many = statistics.median(int(value) for value in words("start-many.us")) / 1000
+many_private = int(words("private-many.kib")[0]) / 1024
+per_widget = (many_private - host_private) / 45
+start_text = statistics.median(int(value) for value in words("start-bare-text.us")) / 1000
+big_bytes = int(words("big.bytes")[0]) / 1024 / 1024
+big = {reloads: (int(words(f"big-{reloads}-peak.kib")[0]) / 1024,
+                 [int(value) / 1024 for value in words(f"big-{reloads}-private.kib")]) for reloads in (0, 10)}
+reload_answers = sorted(int(value) / 1000 for value in words("big-reload.us"))
 
 rows = [
     (f"snapshot renamed over → changed To-dos frame on the X server, median of {len(latency)}"
@@ -81,7 +91,7 @@ rows = [
      host_private < 20, f"bare GTK 3, five windows: {bare_private:.1f} MiB; conky: {conky_private:.1f} MiB"),
     (f"start to all five widgets drawn / bare GTK 3 start to five windows shown (medians of "
      f"{len(words('start-host.us'))})",
-     f"{start_host / start_bare:.2f}×", "< 2×", start_host / start_bare < 2,
+     f"{start_host / start_bare:.3f}×", "< 2×", start_host / start_bare < 2,
      f"{ms(start_host)} / {ms(start_bare)}"),
     (f"soak: VmRSS growth over {soak_count} rewrites, after {len(latency) + missed} as a warm-up",
      f"{growth * 1024:+.0f} KiB", "< 1 MiB", growth < 1 and host_exit == 0,
@@ -90,6 +100,33 @@ rows = [
      f"exit {host_exit} on SIGTERM; {soak_missed} frames missed; last {shown}", "no crash, last shown",
      host_exit == 0 and shown == "shown",
      f"frames median {ms(statistics.median(soak))}, p99 {ms(percentile(soak, 0.99))}; {compare}"),
+    (f"fifty widgets, ten of each kind: renamed over → changed frame of the last To-dos window, median of "
+     f"{len(many_latency)}" + (f" ({many_missed} never came)" if many_missed else "") + " / the five widgets' median",
+     f"{many_median / median:.3f}×", "≤ 2×", many_median / median <= 2,
+     f"{ms(many_median)} (p99 {ms(percentile(many_latency, 0.99))}) / {ms(median)}"),
+    (f"start to all fifty widgets drawn / start to all five (medians of {len(words('start-many.us'))})",
+     f"{start_many / start_host:.3f}×", "≤ 1.5×", start_many / start_host <= 1.5,
+     f"{ms(start_many)} / {ms(start_host)}"),
+    ("start to all five widgets drawn / bare GTK 3 with a rounded tile and five lines of Pango text in "
+     "each of five windows (medians)",
+     f"{start_host / start_text:.3f}×", "≤ 1.3×", start_host / start_text <= 1.3, f"{ms(start_host)} / {ms(start_text)}"),
+    ("private memory with the five widgets / that bare GTK 3 text program",
+     f"{host_private / text_private:.3f}×", "≤ 1.4×", host_private / text_private <= 1.4,
+     f"{host_private:.1f} MiB / {text_private:.1f} MiB"),
+    *((f"host peak RSS (VmHWM) reading a {big_bytes:.0f} MiB snapshot"
+       + (f", {reloads} reloads asked for meanwhile" if reloads else "") + " / the file's size",
+       f"{peak / big_bytes:.2f}×", "≤ 3×", peak / big_bytes <= 3,
+       f"{peak:.0f} MiB" + (f"; reload calls answered in {ms(reload_answers[0])} to {ms(reload_answers[-1])} "
+                            "(a process each, its start included)" if reloads else ""))
+      for reloads, (peak, _) in big.items()),
+    *((f"private memory back on the 2 KB snapshot, 2 s after the 100 MB one"
+       + (f" (read with {reloads} reloads)" if reloads else "") + ", against before it",
+       f"{(after - before) * 1024:+.0f} KiB", "within 2 MiB", abs(after - before) <= 2,
+       f"{before:.1f} → {after:.1f} MiB")
+      for reloads, (_, (before, after)) in big.items()),
+    ("private memory per widget past the fifth, fifty widgets against five",
+     f"{per_widget * 1024:.0f} KiB", "≤ 0.2 MiB", per_widget <= 0.2,
+     f"{many_private:.1f} MiB with fifty, {host_private:.1f} MiB with five"),
 ]
 
 print("| measure | result | goal | comparison |")

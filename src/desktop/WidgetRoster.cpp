@@ -26,11 +26,11 @@ bool ofKind(const Placement& placement, std::string_view kind) {
 /// is on the desktop, wherever it moves in the list.
 struct WidgetRoster::PlacedWidget {
     PlacedWidget(std::size_t widgetId, GtkApplication* application, const WidgetSurface& surface,
-                 const Placement& placed, const TileRenderer& renderer, const Diagnostics& diagnostics,
+                 const Placement& placed, SharedTiles& tiles, const Diagnostics& diagnostics,
                  const Clock& providerClock, AlarmClock& alarmClock, WidgetTimeline::Request request,
                  WidgetRequests requests)
         : id(widgetId),
-          window(application, surface, placed, renderer, diagnostics, std::move(requests)),
+          window(application, surface, placed, tiles, diagnostics, std::move(requests)),
           alarm(alarmClock, [this] { timeline.wake(); }),
           timeline(providerClock, systemClock(), alarm, std::move(request),
                    [this](std::shared_ptr<const GlanceEntry> entry) {
@@ -104,7 +104,7 @@ std::unique_ptr<WidgetRoster::PlacedWidget> WidgetRoster::place(const Placement&
         .removable = [this] { return widgets_.size() > 1; },
         .editWidgets = [this] { edits_.editWidgets(); }};
     auto widget = std::make_unique<PlacedWidget>(
-        id, application_, *surface_, placement, renderer_, *diagnostics_, *providerClock_, alarmClock_,
+        id, application_, *surface_, placement, tiles_, *diagnostics_, *providerClock_, alarmClock_,
         [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
     widget->window.setScheme(scheme_);
     widget->window.setArranging(arranging_);

@@ -17,6 +17,7 @@
 #include "desktop/placement/Placement.hpp"
 #include "desktop/scheduling/TimelineLoader.hpp"
 #include "desktop/scheduling/WallClockAlarm.hpp"
+#include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetSurface.hpp"
 #include "host/Clock.hpp"
 #include "render/TileRenderer.hpp"
@@ -78,6 +79,8 @@ private:
     Edits edits_;
     GlanceProvider provider_;
     TileRenderer renderer_;
+    /// The faces the windows show, drawn once for all the windows showing each; before the widgets.
+    SharedTiles tiles_{renderer_};
     /// How every widget window stands on this display, chosen once.
     std::unique_ptr<const WidgetSurface> surface_;
     ColorScheme scheme_ = ColorScheme::light;

@@ -65,23 +65,33 @@ void TimelineLoader::work(std::stop_token stop) {
         std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
         const std::optional<std::uint64_t> preview = std::exchange(previewWanted_, std::nullopt);
         lock.unlock();
-        if (!released.empty()) {
-            released.clear();
-            // A big snapshot's memory stays with the allocator once freed, in the middle of its
-            // heaps; give it back to the system, as the host runs for days.
-            ::malloc_trim(0);
-        }
+        released.clear();
         if (!waiting.empty()) {
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
+                // The next read waits for the widgets to take this one and let go of the one
+                // before, which the worker frees first: a reload asked for while a large snapshot
+                // was read never holds three of them at once.
+                {
+                    const std::scoped_lock handOver(mutex_);
+                    startScheduled_ = true;
+                }
                 mainLoop_.post([this, waiting = std::move(waiting), shared = std::move(shared)]() mutable {
                     for (const auto& [widget, ticket] : waiting) loaded_(widget, ticket, shared);
                     // Every widget may have dropped it as overtaken.
                     if (shared.use_count() == 1) release(std::move(shared));
+                    {
+                        const std::scoped_lock handedOver(mutex_);
+                        startScheduled_ = false;
+                    }
+                    wanted_.notify_one();
                 });
             });
         }
         if (preview) loadPreview(*preview);
+        // A big snapshot's memory, and what reading it took, stays with the allocator once freed,
+        // in the middle of its heaps; give it back to the system, as the host runs for days.
+        ::malloc_trim(0);
         lock.lock();
     }
 }

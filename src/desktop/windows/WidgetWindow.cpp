@@ -35,10 +35,10 @@ SurfaceHandle atDeviceScale(SurfaceHandle pixels, int scale) {
 }  // namespace
 
 WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
-                           const TileRenderer& renderer, const Diagnostics& log, WidgetRequests requests)
+                           SharedTiles& tiles, const Diagnostics& log, WidgetRequests requests)
     : surface_(&surface),
       placement_(placement),
-      renderer_(&renderer),
+      tiles_(&tiles),
       log_(&log),
       role_(kindSuffix(placement.widget->kind) + "-" + std::string(familyName(placement.family))),
       window_(accessibleWidgetWindowNew(application)),
@@ -155,11 +155,12 @@ void WidgetWindow::setScheme(ColorScheme scheme) {
 
 void WidgetWindow::update() {
     if (!entry_) return;
-    View face = placement_.widget->content(*entry_, Environment{placement_.family, scheme_});
+    std::shared_ptr<const LaidOutFace> face =
+        tiles_->face(*placement_.widget, entry_, Environment{placement_.family, scheme_});
     const TextStyle style = entryRole_ == EntryRole::placeholder ? TextStyle::redacted : TextStyle::shown;
     // A reload that changes nothing on the face costs no drawing.
-    if (face_ && *face_->face == face && faceStyle_ == style) return;
-    face_ = renderer_->layout(face, placement_.family);
+    if (face_ && (face_ == face || *face_->face == *face->face) && faceStyle_ == style) return;
+    face_ = std::move(face);
     faceStyle_ = style;
     tellAssistiveTechnology();
     redraw();
@@ -173,7 +174,7 @@ void WidgetWindow::redraw() {
 }
 
 SurfaceHandle WidgetWindow::paint(int scale) const {
-    return renderer_->paint(*face_, placement_.family, scale, faceStyle_);
+    return tiles_->paint(face_, placement_.family, scale, faceStyle_);
 }
 
 cairo_surface_t* WidgetWindow::paintedTile() {

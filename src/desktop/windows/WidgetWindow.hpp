@@ -11,6 +11,7 @@
 #include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/AccessibleWidget.hpp"
+#include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
 #include "desktop/windows/WidgetSurface.hpp"
 #include "render/TileRenderer.hpp"
@@ -22,14 +23,14 @@ namespace kelda {
 enum class EntryRole { timeline, placeholder };
 
 /// One placed widget's window on the desktop: undecorated, standing on the desktop as `surface`
-/// makes it, drawn by the tile painter at the monitor's scale. A click opens the link under it,
+/// makes it, drawn at the monitor's scale through the tiles it shares with the other windows. A click opens the link under it,
 /// else the widget's own URL; the keyboard and assistive technology reach its links too. Dragged,
 /// it moves, snapping into place; a right-click or the Menu key opens its menu.
 class WidgetWindow {
 public:
-    /// `surface` and `renderer` must outlive the window.
+    /// `surface` and `tiles` must outlive the window.
     WidgetWindow(GtkApplication* application, const WidgetSurface& surface, const Placement& placement,
-                 const TileRenderer& renderer, const Diagnostics& log, WidgetRequests requests);
+                 SharedTiles& tiles, const Diagnostics& log, WidgetRequests requests);
     ~WidgetWindow();
     WidgetWindow(const WidgetWindow&) = delete;
     WidgetWindow& operator=(const WidgetWindow&) = delete;
@@ -96,7 +97,7 @@ private:
 
     const WidgetSurface* surface_;
     Placement placement_;
-    const TileRenderer* renderer_;
+    SharedTiles* tiles_;
     const Diagnostics* log_;
     std::string role_;
     GtkWidget* window_;
@@ -107,7 +108,7 @@ private:
     std::shared_ptr<const GlanceEntry> entry_;
     EntryRole entryRole_ = EntryRole::timeline;
     /// The face on show, laid out, and how its texts are drawn.
-    std::optional<LaidOutFace> face_;
+    std::shared_ptr<const LaidOutFace> face_;
     TextStyle faceStyle_ = TextStyle::shown;
     /// The face drawn at `paintedScale_`; none until the next frame needs it.
     SurfaceHandle painted_;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/Environment.hpp"
+#include "render/TileRenderer.hpp"
+#include "timeline/GlanceEntry.hpp"
+#include "widgets/KELDAWidgets.hpp"
+
+namespace kelda {
+
+/// The faces on the desktop, built, laid out and drawn once however many windows show them:
+/// widgets of one kind in one family and scheme, fed the same entry, show the same face, and ten
+/// of them cost what one does. A face stays while a window shows it, and goes with the last one.
+class SharedTiles {
+public:
+    /// `renderer` must outlive the tiles.
+    explicit SharedTiles(const TileRenderer& renderer) : renderer_(&renderer) {}
+
+    /// The face `widget` shows for `entry` in `environment`, laid out: the one a window showing it
+    /// has already, else built and laid out now.
+    std::shared_ptr<const LaidOutFace> face(const GlanceConfiguration& widget,
+                                            const std::shared_ptr<const GlanceEntry>& entry, Environment environment);
+    /// `face`, from `face()`, drawn at `scale` pixels per point: the pixels drawn for another
+    /// window where it shows the face the same way, else drawn now.
+    SurfaceHandle paint(const std::shared_ptr<const LaidOutFace>& face, WidgetFamily family, int scale,
+                        TextStyle style);
+
+private:
+    struct Painted {
+        int scale;
+        TextStyle style;
+        SurfaceHandle surface;
+    };
+    /// A face on show, and what it was last built from.
+    struct Shared {
+        std::weak_ptr<const LaidOutFace> face;
+        const GlanceConfiguration* widget;
+        std::weak_ptr<const GlanceEntry> entry;
+        Environment environment;
+        std::vector<Painted> painted;
+
+        /// Whether it was built by `widget` from `entry` in `environment`. An entry gone may have
+        /// left its address to another, but locks to nothing.
+        bool builtFrom(const GlanceConfiguration& by, const std::shared_ptr<const GlanceEntry>& from,
+                       Environment in) const {
+            return widget == &by && environment == in && entry.lock() == from;
+        }
+    };
+
+    const TileRenderer* renderer_;
+    std::vector<Shared> shared_;
+};
+
+}  // namespace kelda
