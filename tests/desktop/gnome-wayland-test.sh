@@ -11,29 +11,13 @@ program=$1
 resources=$2
 now=1765003600
 
-fail() {
-    echo "gnome-wayland-test: $*" >&2
-    exit 1
-}
-
-for tool in mutter dbus-daemon xprop xwininfo; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing; scripts/setup.sh installs it"
-done
-
+name=gnome-wayland-test
 work=$(mktemp -d /tmp/kelda-gnome-wayland.XXXXXX)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || :
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || :
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=support/wayland-session.sh
+source "$(dirname "$0")/support/wayland-session.sh"
+trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
+requireTools mutter dbus-daemon xprop xwininfo
 
 runtime=$work/runtime
 mkdir -m 700 "$runtime" "$work/home" "$work/container"

@@ -12,46 +12,14 @@ resources=$2
 now=1765003600
 desktop='#336699'
 
-fail() {
-    echo "layer-shell-outputs-test: $*" >&2
-    exit 1
-}
-
-for tool in sway swaymsg grim dbus-daemon convert setpriv; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing; scripts/setup.sh installs it"
-done
-
+name=layer-shell-outputs-test
 work=$(mktemp -d /tmp/kelda-outputs.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || :
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || :
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=support/wayland-session.sh
+source "$(dirname "$0")/support/wayland-session.sh"
+trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
-
-chmod 755 "$work"
-runtime=$work/runtime
-home=$work/home
-shots=$work/shots
-mkdir -m 700 "$runtime" "$home" "$shots"
-mkdir "$work/bin" "$work/container"
-cp "$program" "$work/bin/kelda-widgets"
-cp "$(dirname "$program")/kelda-widgets-host" "$work/bin/"
-cp -R "$resources" "$work/resources"
-chmod -R a+rX "$work/bin" "$work/resources" "$work/container"
-asUser=(env -i)
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:"$(id -g nobody)" "$runtime" "$home" "$shots"
-    asUser=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i)
-fi
-asUser+=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$home/config"
-    XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" KELDA_RESOURCES="$work/resources" NO_AT_BRIDGE=1)
+requireTools sway swaymsg grim dbus-daemon convert setpriv
+prepareUnprivileged "$program" "$resources"
 
 echo '{"version": 1, "written_at": 1765000000, "signed_in": true, "glance": {}}' >"$work/container/glance.json"
 # The to-dos follow the second output; next-up, naming none, keeps to the first.

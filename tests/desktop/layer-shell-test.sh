@@ -17,16 +17,11 @@ desktop='#336699'
 fuzz=9.5%
 permille=2
 
-fail() {
-    echo "layer-shell-test: $*" >&2
-    exit 1
-}
-
-for tool in sway swaymsg grim dbus-daemon compare composite setpriv; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing; scripts/setup.sh installs it"
-done
-
+name=layer-shell-test
 work=$(mktemp -d /tmp/kelda-layer-shell.XXXXXX)
+# shellcheck source=support/wayland-session.sh
+source "$(dirname "$0")/support/wayland-session.sh"
+requireTools sway swaymsg grim dbus-daemon compare composite setpriv
 sway_pid=
 bus_pid=
 host_pid=
@@ -51,30 +46,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
-# nobody must reach everything it runs and reads, and the build folder may sit in a private home:
-# the program, the desktop host program beside it and the resources are copied into the test's folder.
-chmod 755 "$work"
-runtime=$work/runtime
-home=$work/home
-shots=$work/shots
-mkdir -m 700 "$runtime" "$home" "$shots"
-mkdir "$work/bin" "$work/container"
-cp "$program" "$work/bin/kelda-widgets"
-cp "$(dirname "$program")/kelda-widgets-host" "$work/bin/"
-cp -R "$resources" "$work/resources"
-chmod -R a+rX "$work/bin" "$work/resources" "$work/container"
-
-# A command prefix rather than a function, so that $! names the program itself and not a subshell.
-asUser=(env -i)
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:"$(id -g nobody)" "$runtime" "$home" "$shots"
-    asUser=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i)
-fi
-
-# What every program on the Wayland side sees: no X display, private configuration, a fixed
-# language, and no accessibility bus, whose daemons the session bus would start and leave behind.
-asUser+=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$home/config"
-    XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" KELDA_RESOURCES="$work/resources" NO_AT_BRIDGE=1)
+prepareUnprivileged "$program" "$resources"
 
 cat >"$work/container/glance.json" <<'JSON'
 {"version": 1, "written_at": 1765000000, "signed_in": true,
