@@ -8,6 +8,7 @@
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda {
 namespace {
@@ -67,7 +68,7 @@ TEST(HostileScale, TenThousandGroupsPlaceTheFirstOnesAndTheHostStillEndsAtOnce) 
     const ExitStatus status = host.stop(SIGTERM, 5s);
     const auto took = std::chrono::steady_clock::now() - signalled;
     EXPECT_EQ(status, ExitStatus::exited(0));
-    EXPECT_LT(took, 1s) << "SIGTERM took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+    EXPECT_LT(took, promptly(1s)) << "SIGTERM took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                         << " ms";
 }
 

@@ -13,6 +13,7 @@
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda {
 namespace {
@@ -213,6 +214,7 @@ std::string withBigApprovals(const std::string& tiny, std::size_t size, char fir
 }
 
 TEST(HostileSession, MemoryTakenByABigSnapshotIsGivenBackOnceItIsReplaced) {
+    if (underSanitizer) GTEST_SKIP() << "a sanitizer's allocator keeps freed memory in quarantine; the ordinary build measures it";
     HostSession session;
     const std::string tiny = fixture("glance-morning.json");
     // Beyond what the decoder keeps its parser's buffers for, so that all a load took is let go.

@@ -16,6 +16,7 @@
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda {
 namespace {
@@ -246,7 +247,7 @@ TEST(HostileSettings, AFifoRenamedOverHostIniIsRefusedInOneLineAndTheHostStillEn
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.stop(SIGTERM, 5s), ExitStatus::exited(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "SIGTERM did not end the host at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, promptly(1s)) << "SIGTERM did not end the host at once";
     EXPECT_EQ(host.errors().count(), 1u) << host.errors().text();
 }
 

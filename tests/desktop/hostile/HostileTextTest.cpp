@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/support/HostSession.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda {
 namespace {
@@ -87,8 +88,8 @@ TEST_P(HostWithHugeTitles, AnswersReloadPromptlyAndDrawsTheFaceWithinASecond) {
         slowest = std::max(slowest, reloadRoundTrip(session));
         bestAnswer = std::min(bestAnswer, slowest);
     }
-    EXPECT_LT(bestAnswer.count(), 100) << "reload waited for the drawing of the huge titles";
-    EXPECT_LT(bestDrawing.count(), 1000) << "the faces took that long to show the huge titles";
+    EXPECT_LT(bestAnswer, promptly(100ms)) << "reload waited for the drawing of the huge titles";
+    EXPECT_LT(bestDrawing, promptly(1000ms)) << "the faces took that long to show the huge titles";
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, HostWithHugeTitles,
