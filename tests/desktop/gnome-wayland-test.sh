@@ -52,12 +52,7 @@ next-up-small 1172 24"
 
 "${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
 pids+=($!)
-tries=100
-until [ -S "$runtime/bus" ]; do
-    [ "$tries" -gt 0 ] || fail "dbus-daemon opened no bus within 10 s"
-    tries=$((tries - 1))
-    sleep 0.1
-done
+awaitSocket "$runtime/bus" 10 dbus-daemon
 
 # Starts mutter with the extra arguments $@ on a Wayland display of its own, named kelda-mutter-N.
 mutters=0

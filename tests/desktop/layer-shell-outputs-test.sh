@@ -50,32 +50,13 @@ chmod a+r "$work/sway.conf"
 "${asUser[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway --config "$work/sway.conf" >"$work/sway.log" 2>&1 &
 pids+=($!)
-display=
-ipc=
-tries=200
-while [ -z "$display" ] || [ -z "$ipc" ]; do
-    [ "$tries" -gt 0 ] || fail "sway opened no Wayland display within 20 s"
-    tries=$((tries - 1))
-    sleep 0.1
-    for socket in "$runtime"/wayland-* "$runtime"/sway-ipc.*.sock; do
-        [ -S "$socket" ] || continue
-        case $socket in
-            */wayland-*) display=${socket##*/} ;;
-            *) ipc=$socket ;;
-        esac
-    done
-done
+awaitSway "$!"
 asUser+=(WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 sway() { "${asUser[@]}" swaymsg --socket "$ipc" "$@" >/dev/null || fail "swaymsg $* failed"; }
 
 "${asUser[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
 pids+=($!)
-tries=100
-until [ -S "$runtime/bus" ]; do
-    [ "$tries" -gt 0 ] || fail "dbus-daemon opened no bus within 10 s"
-    tries=$((tries - 1))
-    sleep 0.1
-done
+awaitSocket "$runtime/bus" 10 dbus-daemon
 
 # The second output, with the focus on it, before the host starts.
 sway create_output

@@ -111,34 +111,14 @@ done <<<"$placed"
     sway --debug --config "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 
-display=
-ipc=
-tries=200
-while [ -z "$display" ] || [ -z "$ipc" ]; do
-    kill -0 "$sway_pid" 2>/dev/null || { tail -n 20 "$work/sway.log" >&2; fail "sway ended at start"; }
-    [ "$tries" -gt 0 ] || fail "sway opened no Wayland display within 20 s"
-    tries=$((tries - 1))
-    sleep 0.1
-    for socket in "$runtime"/wayland-* "$runtime"/sway-ipc.*.sock; do
-        [ -S "$socket" ] || continue
-        case $socket in
-            */wayland-*) display=${socket##*/} ;;
-            *) ipc=$socket ;;
-        esac
-    done
-done
+awaitSway "$sway_pid"
 asUser+=(WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 
 # A private session bus, so that the host neither hands over to nor collides with another one.
 "${asUser[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" \
     >"$work/bus.log" 2>&1 &
 bus_pid=$!
-tries=100
-until [ -S "$runtime/bus" ]; do
-    [ "$tries" -gt 0 ] || fail "dbus-daemon opened no bus within 10 s"
-    tries=$((tries - 1))
-    sleep 0.1
-done
+awaitSocket "$runtime/bus" 10 dbus-daemon
 
 "${asUser[@]}" "$work/bin/kelda-widgets" --container "$work/container" --now "$now" \
     host --config "$work/host.ini" --verbose 2>"$work/host.log" &

@@ -49,3 +49,34 @@ prepareUnprivileged() {
     asUser+=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$home/config"
         XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" KELDA_RESOURCES="$work/resources" NO_AT_BRIDGE=1)
 }
+
+# Waits up to SECONDS for the socket at PATH, else fails naming WHAT would have opened it.
+awaitSocket() {
+    local path=$1 seconds=$2 what=$3 tries=$(($2 * 10))
+    until [ -S "$path" ]; do
+        [ "$tries" -gt 0 ] || fail "$what opened no socket within $seconds s"
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+}
+
+# Waits for the sway started as process PID to open its Wayland display and IPC socket in
+# `runtime`; sets `display` and `ipc`. Fails with the end of $work/sway.log when sway ends.
+awaitSway() {
+    local pid=$1 tries=200 socket
+    display=
+    ipc=
+    while [ -z "$display" ] || [ -z "$ipc" ]; do
+        kill -0 "$pid" 2>/dev/null || { tail -n 20 "$work/sway.log" >&2; fail "sway ended at start"; }
+        [ "$tries" -gt 0 ] || fail "sway opened no Wayland display within 20 s"
+        tries=$((tries - 1))
+        sleep 0.1
+        for socket in "$runtime"/wayland-* "$runtime"/sway-ipc.*.sock; do
+            [ -S "$socket" ] || continue
+            case $socket in
+                */wayland-*) display=${socket##*/} ;;
+                *) ipc=$socket ;;
+            esac
+        done
+    done
+}
