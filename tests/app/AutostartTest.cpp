@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -25,6 +27,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using testing::ScopedEnvironment;
 using testing::TemporaryDirectory;
 
@@ -37,12 +40,13 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-/// Every file and folder under `root` with its contents (folders as "/"), to tell "as it was" exactly.
+/// Every file and folder under `root` with its contents (folders as "/", anything else as "|"), to
+/// tell "as it was" exactly.
 std::map<std::string, std::string> tree(const std::filesystem::path& root) {
     std::map<std::string, std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string relative = entry.path().lexically_relative(root).string();
-        found[relative] = entry.is_directory() ? "/" : readFile(entry.path());
+        found[relative] = entry.is_directory() ? "/" : entry.is_regular_file() ? readFile(entry.path()) : "|";
     }
     return found;
 }
@@ -107,6 +111,110 @@ TEST(Autostart, OnMakesTheAutostartFolderWhenThereIsNone) {
     const ConfigHome home;
     ASSERT_EQ(setAutostartHere(true).exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(autostartEntryPath()));
+}
+
+TEST(Autostart, OnKeepsWhatThePersonWroteInTheirEntryAndTurnsItOn) {
+    const ConfigHome home;
+    std::filesystem::create_directories(home.autostart());
+    const std::string theirs =
+        "# started late, after the panel\n"
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=My widgets\n"
+        "Name[de]=Meine Widgets\n"
+        "Exec=/old/place/kelda-widgets host\n"
+        "Hidden=true\n"
+        "X-GNOME-Autostart-enabled=false\n"
+        "X-GNOME-Autostart-Delay=10\n"
+        "OnlyShowIn=GNOME;XFCE;\n";
+    writeFile(autostartEntryPath(), theirs);
+
+    ASSERT_EQ(setAutostartHere(true).exitCode, 0);
+    const std::string entry = readFile(autostartEntryPath());
+    for (const char* kept : {"# started late, after the panel\n", "Name=My widgets\n", "Name[de]=Meine Widgets\n",
+                             "X-GNOME-Autostart-Delay=10\n", "OnlyShowIn=GNOME;XFCE;\n",
+                             "X-GNOME-Autostart-enabled=true\n"}) {
+        EXPECT_THAT(entry, HasSubstr(kept));
+    }
+    EXPECT_THAT(entry, Not(HasSubstr("Hidden")));
+    EXPECT_THAT(entry, Not(HasSubstr("/old/place")));
+    EXPECT_THAT(entry, HasSubstr("TryExec=" + runningProgram()->string() + "\n"));
+
+    // Turned on already: left as it is, not written again.
+    struct stat before {};
+    ::stat(autostartEntryPath().c_str(), &before);
+    ASSERT_EQ(setAutostartHere(true).exitCode, 0);
+    struct stat after {};
+    ::stat(autostartEntryPath().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readFile(autostartEntryPath()), entry);
+}
+
+TEST(Autostart, OnWritesTheFileTheEntrysLinkNamesAndKeepsTheLink) {
+    const ConfigHome home;
+    std::filesystem::create_directories(home.autostart());
+    const std::filesystem::path dotfiles = home.path() / "dotfiles" / "widgets.desktop";
+    std::filesystem::create_directories(dotfiles.parent_path());
+    writeFile(dotfiles, "[Desktop Entry]\nType=Application\nName=Mine\nExec=old host\n");
+    std::filesystem::create_symlink("../dotfiles/widgets.desktop", autostartEntryPath());
+
+    ASSERT_EQ(setAutostartHere(true).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(autostartEntryPath()));
+    EXPECT_THAT(readFile(dotfiles), HasSubstr("Name=Mine\n"));
+    EXPECT_THAT(readFile(dotfiles), HasSubstr("TryExec=" + runningProgram()->string() + "\n"));
+}
+
+TEST(Autostart, AnEntryThatCannotBeTakenGetsOneLineAndStaysAsItWas) {
+    const struct Case {
+        const char* name;
+        bool on;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* says;
+    } cases[] = {
+        {"on, a FIFO in the entry's place", true, [](const auto& path) { ::mkfifo(path.c_str(), 0600); },
+         "not a regular file"},
+        {"off, a FIFO in the entry's place", false, [](const auto& path) { ::mkfifo(path.c_str(), 0600); },
+         "not a regular file"},
+        {"on, a folder in the entry's place", true, [](const auto& path) { std::filesystem::create_directory(path); },
+         "not a regular file"},
+        {"on, a file that is no desktop entry", true, [](const auto& path) { writeFile(path, "Exec=x\n\x01\x02[["); },
+         "fix or remove it"},
+        {"on, an entry with a second name", true,
+         [](const auto& path) {
+             writeFile(path, "[Desktop Entry]\nType=Application\nName=Linked\nExec=old host\n");
+             std::filesystem::create_hard_link(path, path.parent_path() / "second-name.desktop");
+         },
+         "hard links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfigHome home;
+        std::filesystem::create_directories(home.autostart());
+        c.make(autostartEntryPath());
+        const auto before = tree(home.path());
+
+        const Outcome outcome = setAutostartHere(c.on);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, MatchesRegex("kelda-widgets: cannot turn autostart o(n|ff): [^\n]+\n"));
+        EXPECT_THAT(outcome.err, HasSubstr(c.says));
+        EXPECT_EQ(tree(home.path()), before);
+    }
+}
+
+TEST(Autostart, OnWaitsForAnotherProgramWritingTheEntry) {
+    const ConfigHome home;
+    std::filesystem::create_directories(home.autostart());
+    const std::string theirs = "[Desktop Entry]\nType=Application\nName=Half written\n";
+    writeFile(autostartEntryPath(), theirs);
+    const int writer = ::open(autostartEntryPath().c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+
+    const Outcome outcome = setAutostartHere(true);
+    ::close(writer);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("another program is writing"));
+    EXPECT_EQ(readFile(autostartEntryPath()), theirs);
 }
 
 /// Runs setAutostart as a user the autostart folder does not let write: this process's user with the
