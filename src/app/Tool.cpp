@@ -15,6 +15,7 @@
 #include "app/RenderCommands.hpp"
 #include "app/TimelineCommand.hpp"
 #include "app/WidgetCommands.hpp"
+#include "desktop/placement/Placement.hpp"
 #include "desktop/session/HostBus.hpp"
 #include "host/Clock.hpp"
 #include "host/Localization.hpp"
@@ -241,7 +242,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         if (reload->parsed()) {
             const GlanceConfiguration* widget = reloadWidget ? findWidget(widgets, *reloadWidget) : nullptr;
             if (reloadWidget && !widget) {
-                err << "kelda-widgets: no widget '" << *reloadWidget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
+                err << "kelda-widgets: " << noWidgetNamed(*reloadWidget, widgets) << "\n";
                 return 2;
             }
             if (const std::optional<std::string> fault = requestReload(widget ? std::optional(widget->kind) : std::nullopt)) {
@@ -261,7 +262,7 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         const FaceOptions& chosen = tree->parsed() ? face : (render->parsed() ? renderFace : clickFace);
         const GlanceConfiguration* widget = findWidget(widgets, chosen.widget);
         if (!widget) {
-            err << "kelda-widgets: no widget '" << chosen.widget << "' (try needs-ok, numbers, todos, next-up or ask)\n";
+            err << "kelda-widgets: " << noWidgetNamed(chosen.widget, widgets) << "\n";
             return 2;
         }
         const Environment environment = chosen.environment();

@@ -77,6 +77,7 @@ TEST(ToolBadInput, RefusesBadUsageWithOneLineAndExitTwo) {
         {{"render", "todos", "-o", ""}, "--output: expected a path, not an empty one"},
         {{"gallery", "-o", ""}, "--output: expected a path, not an empty one"},
         {{"click", "todos"}, "--at is required"},
+        {{"reload", "to\n\x1B[2Jdos"}, R"(no widget 'to\x0A\x1B[2Jdos' (try needs-ok, numbers, todos, next-up or ask))"},
     };
     for (const Refusal& refusal : cases) expectUsageError({}, refusal);
 }
@@ -86,6 +87,7 @@ TEST(ToolBadInput, EveryFaceCommandRefusesAFaceItCannotDraw) {
         {{"frobnicator"}, "no widget 'frobnicator'"},
         {{""}, "no widget ''"},
         {{"kelda.todos"}, "no widget 'kelda.todos'"},
+        {{"to\n\x1B[2Jdos"}, R"(no widget 'to\x0A\x1B[2Jdos')"},
         {{"todos", "--family", "large"}, "--family: large not in {small,medium}"},
         {{"todos", "--family", ""}, "--family:  not in {small,medium}"},
         {{"ask", "--family", "medium"}, "ask is not offered in the medium family"},

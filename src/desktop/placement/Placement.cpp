@@ -168,7 +168,7 @@ std::variant<Placement, std::string> readPlacement(const GroupReader& group, con
     if (!kind) return group.fault("kind", "missing (try " + widgetNames(widgets) + ")");
     const GlanceConfiguration* widget = findWidget(widgets, *kind);
     if (widget == nullptr) {
-        return group.fault("kind", "no widget '" + quotedText(*kind) + "' (try " + widgetNames(widgets) + ")");
+        return group.fault("kind", noWidgetNamed(*kind, widgets));
     }
 
     const auto family = group.spelled("family", familySpellings);
@@ -209,6 +209,10 @@ std::filesystem::path configHome() {
 }
 
 }  // namespace
+
+std::string noWidgetNamed(std::string_view name, const std::vector<GlanceConfiguration>& widgets) {
+    return "no widget '" + quotedText(name) + "' (try " + widgetNames(widgets) + ")";
+}
 
 std::filesystem::path defaultHostSettingsPath() { return configHome() / "kelda-widgets" / "host.ini"; }
 

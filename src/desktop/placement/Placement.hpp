@@ -71,6 +71,9 @@ std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view
 std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
                                                                const std::vector<GlanceConfiguration>& widgets);
 
+/// "no widget '<name>' (try needs-ok, numbers, todos, next-up or ask)", with `name` quoted safely.
+std::string noWidgetNamed(std::string_view name, const std::vector<GlanceConfiguration>& widgets);
+
 /// Where the top-left corner of a `tile` sized window stands on a monitor whose area is `monitor`.
 Point windowOrigin(const Placement& placement, Size tile, const Rect& monitor);
 
