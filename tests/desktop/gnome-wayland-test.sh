@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the host under mutter's headless Wayland backend, which offers no layer-shell: with an X11
 # display (mutter's Xwayland) the widgets must stand there at their host.ini places, below other
-# windows; with none (--no-x11) the host must say in one line that they cannot be placed, and
+# windows, and a click on a to-dos row must open the row's link in the application kelda: links
+# open in; with none (--no-x11) the host must say in one line that they cannot be placed, and
 # leave host.ini as it was.
 #
 # Usage: gnome-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER
@@ -17,7 +18,7 @@ work=$(mktemp -d /tmp/kelda-gnome-wayland.XXXXXX)
 source "$(dirname "$0")/support/wayland-session.sh"
 trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
-requireTools mutter dbus-daemon xprop xwininfo
+requireTools mutter dbus-daemon xprop xwininfo xdotool
 
 runtime=$work/runtime
 mkdir -m 700 "$runtime" "$work/home" "$work/container"
@@ -26,7 +27,18 @@ base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="
     KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
     DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 
-echo '{"version": 1, "written_at": 1765000000, "signed_in": true, "glance": {}}' >"$work/container/glance.json"
+cp "$(dirname "$0")/data/glance-morning.json" "$work/container/glance.json"
+# kelda: links open in a stand-in that records how it was called, one file per call in $work/urls.
+mkdir -p "$work/home/data/applications" "$work/home/config" "$work/urls"
+cat >"$work/home/data/applications/kelda-url-recorder.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=URL recorder
+Exec=/bin/sh $(cd "$(dirname "$0")" && pwd)/support/url-recorder.sh $work/urls %u
+NoDisplay=true
+MimeType=x-scheme-handler/kelda;
+DESKTOP
+printf '[Default Applications]\nx-scheme-handler/kelda=kelda-url-recorder.desktop\n' >"$work/home/config/mimeapps.list"
 cat >"$work/host.ini" <<'INI'
 [host]
 scheme=light
@@ -129,6 +141,17 @@ while read -r role left top; do
     xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
         fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
 done <<<"$placed"
+
+# A click on the to-dos' first row, 45 points down its tile, opens that row's link.
+DISPLAY=$x11 xdotool mousemove --sync 125 105 click 1
+tries=100
+until record=$(ls "$work/urls"/call-* 2>/dev/null | head -n 1) && [ -n "$record" ]; do
+    [ "$tries" -gt 0 ] || fail "a click on a to-dos row opened nothing"
+    tries=$((tries - 1))
+    sleep 0.1
+done
+[ "$(tr '\0' ' ' <"$record")" = "$(printf '1\nkelda:///todos/1 ')" ] ||
+    fail "a click on a to-dos row opened: $(tr '\0' ' ' <"$record")"
 kill "$host_pid"
 wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
 
