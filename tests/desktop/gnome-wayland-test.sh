@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs the host under mutter's headless Wayland backend, which offers no layer-shell: with an X11
 # display (mutter's Xwayland) the widgets must stand there at their host.ini places, below other
-# windows; with none (--no-x11) the host must say in one line that they cannot be placed, and
-# leave host.ini as it was.
+# windows, and a click on a to-dos row must open the row's link in the application kelda: links
+# open in; with none (--no-x11) the host must say in one line that they cannot be placed, and
+# leave host.ini as it was when a widget is dragged (with mutter's pointer, moved by MUTTER-POINTER).
 #
-# Usage: gnome-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER
+# Usage: gnome-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER MUTTER-POINTER
 set -euo pipefail
 
 program=$1
 resources=$2
+mutter_pointer=$3
 now=1765003600
 
 name=gnome-wayland-test
@@ -17,7 +19,7 @@ work=$(mktemp -d /tmp/kelda-gnome-wayland.XXXXXX)
 source "$(dirname "$0")/support/wayland-session.sh"
 trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
-requireTools mutter dbus-daemon xprop xwininfo
+requireTools mutter dbus-daemon xprop xwininfo xdotool
 
 runtime=$work/runtime
 mkdir -m 700 "$runtime" "$work/home" "$work/container"
@@ -26,7 +28,18 @@ base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="
     KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
     DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 
-echo '{"version": 1, "written_at": 1765000000, "signed_in": true, "glance": {}}' >"$work/container/glance.json"
+cp "$(dirname "$0")/data/glance-morning.json" "$work/container/glance.json"
+# kelda: links open in a stand-in that records how it was called, one file per call in $work/urls.
+mkdir -p "$work/home/data/applications" "$work/home/config" "$work/urls"
+cat >"$work/home/data/applications/kelda-url-recorder.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=URL recorder
+Exec=/bin/sh $(cd "$(dirname "$0")" && pwd)/support/url-recorder.sh $work/urls %u
+NoDisplay=true
+MimeType=x-scheme-handler/kelda;
+DESKTOP
+printf '[Default Applications]\nx-scheme-handler/kelda=kelda-url-recorder.desktop\n' >"$work/home/config/mimeapps.list"
 cat >"$work/host.ini" <<'INI'
 [host]
 scheme=light
@@ -62,7 +75,8 @@ startMutter() {
     log=$work/mutter-$mutters.log
     "${base[@]}" mutter --headless --wayland --virtual-monitor 1366x768 --wayland-display "$wayland" "$@" \
         >"$log" 2>&1 &
-    pids+=($!)
+    mutter_pid=$!
+    pids+=($mutter_pid)
     tries=300
     until [ -S "$runtime/$wayland" ]; do
         [ "$tries" -gt 0 ] || { tail -n 20 "$log" >&2; fail "mutter opened no Wayland display within 30 s"; }
@@ -129,15 +143,71 @@ while read -r role left top; do
     xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
         fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
 done <<<"$placed"
+
+# How many links have been opened: the records in $work/urls.
+linkCount() { find "$work/urls" -name 'call-*' ! -name '*.partial' | wc -l; }
+# Whether $1 links come to have been opened within $2 tenths of a second.
+linksOpened() {
+    local tries=$2
+    until [ "$(linkCount)" -ge "$1" ]; do
+        [ "$tries" -gt 0 ] || return 1
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+}
+
+# A click on the to-dos' first row, 45 points down its tile, opens that row's link.
+DISPLAY=$x11 xdotool mousemove --sync 125 105 click 1
+linksOpened 1 100 || fail "a click on a to-dos row opened nothing"
+record=$(find "$work/urls" -name 'call-*' ! -name '*.partial')
+[ "$(tr '\0' ' ' <"$record")" = "$(printf '1\nkelda:///todos/1 ')" ] ||
+    fail "a click on a to-dos row opened: $(tr '\0' ' ' <"$record")"
 kill "$host_pid"
 wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
 
-# Without Xwayland: one line says the widgets cannot be placed, and host.ini stays as it was.
+# Without Xwayland: one line says the widgets cannot be placed, and host.ini stays as it was, a
+# widget dragged or not. Mutter puts new windows in the middle of the monitor when told so.
+mkdir -p "$work/home/config/glib-2.0/settings"
+printf '[org/gnome/mutter]\ncenter-new-windows=true\n' >"$work/home/config/glib-2.0/settings/keyfile"
+base+=(GSETTINGS_BACKEND=keyfile)
+# Only one mutter can own the name of the remote desktop API on the bus.
+kill "$mutter_pid"
+wait "$mutter_pid" || :
 startMutter --no-x11
+# The pointer comes before the host, which otherwise would not see it.
+coproc pointing { "${base[@]}" "$mutter_pointer"; }
+pids+=($pointing_PID)
+# Takes each action $@ with mutter's pointer.
+pointer() {
+    local action reply
+    for action in "$@"; do
+        echo "$action" >&"${pointing[1]}"
+        read -r -t 10 reply <&"${pointing[0]}" && [ "$reply" = done ] || fail "mutter's pointer did not $action"
+    done
+}
+read -r -t 10 reply <&"${pointing[0]}" && [ "$reply" = ready ] || fail "mutter gave no pointer"
 startHost WAYLAND_DISPLAY="$wayland"
 awaitHostLine "cannot be placed"
 awaitHostLine " frame todos-small "
+awaitHostLine " frame next-up-small "
 [ "$(grep -c 'cannot be placed' "$hostLog")" -eq 1 ] || fail "the host said more than once that it cannot place"
+# From the top-left corner to the middle, where a click opens a widget's link: the pointer is on it.
+# Mutter may have taken a press before finding the window under the pointer: then it clicks again.
+pointer "move -3000 -3000" "move 683 384"
+for attempt in 1 2 3 4 5; do
+    pointer press release
+    linksOpened 2 20 && break
+    [ "$attempt" -lt 5 ] || fail "a click in the middle of the monitor opened no widget's link"
+done
+opened=$(linkCount)
+# A drag opens no link, and the click after it shows that the host has had the drag.
+pointer press "move 20 0" "move 20 0" "move 20 0" release press release
+linksOpened $((opened + 1)) 100 || fail "a click after a drag opened no widget's link"
+[ "$(linkCount)" -eq $((opened + 1)) ] || fail "a drag opened a link"
+# The pointer goes while the bus it talks on is still there.
+pointer_pid=$pointing_PID
+exec {pointing[1]}>&-
+wait "$pointer_pid" || fail "mutter's pointer ended badly"
 kill "$host_pid"
 wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
 cmp -s "$work/host.ini" "$work/host.ini.before" || fail "host.ini changed: $(diff "$work/host.ini.before" "$work/host.ini")"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the host under sway's headless backend with two outputs, the second made with swaymsg and
-# focused, and checks in grim screenshots of each output that a widget placed with monitor=1 stands
-# on the second output, and that one without monitor= stands on the first, not the focused one.
+# Runs the host under a sway nested in a headless one, whose outputs are windows of the outer sway,
+# so that an output goes away, as if unplugged, when its window closes (sway here cannot disable an
+# output: its headless and nested backends refuse to turn one off). Checks in grim screenshots of
+# each output that a widget placed with monitor=1 stands on the second output, falls back to the
+# first while there is no second, and goes to a second output as one appears; that one without
+# monitor= stays on the first, not the focused one; and that host.ini is left as it was.
 #
 # Usage: layer-shell-outputs-test.sh KELDA-WIDGETS RESOURCE-FOLDER
 # sway refuses to run as root, so under root everything on the Wayland side runs as nobody.
@@ -41,18 +44,39 @@ y=60
 INI
 chmod a+r "$work/host.ini"
 
-cat >"$work/sway.conf" <<CONF
-output * resolution 1024x768 bg $desktop solid_color
+cp "$work/host.ini" "$work/host.ini.before"
+
+# The outer sway is wide enough for two nested outputs side by side, each a tiled window.
+cat >"$work/outer.conf" <<CONF
+output * resolution 2048x768 bg #000000 solid_color
 xwayland disable
 CONF
-chmod a+r "$work/sway.conf"
+cat >"$work/sway.conf" <<CONF
+output * bg $desktop solid_color
+xwayland disable
+CONF
+chmod a+r "$work/outer.conf" "$work/sway.conf"
 
 "${asUser[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway --config "$work/outer.conf" >"$work/outer.log" 2>&1 &
+pids+=($!)
+awaitSway "$!" "$runtime" "$work/outer.log"
+outer=$runtime/$display
+outer_ipc=$ipc
+
+nested=$runtime/nested
+mkdir -m 700 "$nested"
+[ "$(id -u)" -eq 0 ] && chown nobody:"$(id -g nobody)" "$nested"
+"${asUser[@]}" XDG_RUNTIME_DIR="$nested" WAYLAND_DISPLAY="$outer" WLR_BACKENDS=wayland WLR_RENDERER=pixman \
     sway --config "$work/sway.conf" >"$work/sway.log" 2>&1 &
 pids+=($!)
-awaitSway "$!"
-asUser+=(WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+awaitSway "$!" "$nested"
+asUser+=(WAYLAND_DISPLAY="$nested/$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
 sway() { "${asUser[@]}" swaymsg --socket "$ipc" "$@" >/dev/null || fail "swaymsg $* failed"; }
+# Closes the window of nested output $1 in the outer sway, which takes that output away.
+unplug() {
+    "${asUser[@]}" swaymsg --socket "$outer_ipc" "[title=\"$1\$\"] kill" >/dev/null || fail "could not unplug $1"
+}
 
 "${asUser[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
 pids+=($!)
@@ -60,7 +84,7 @@ awaitSocket "$runtime/bus" 10 dbus-daemon
 
 # The second output, with the focus on it, before the host starts.
 sway create_output
-sway focus output HEADLESS-2
+sway focus output WL-2
 
 "${asUser[@]}" "$work/bin/kelda-widgets" --container "$work/container" --now "$now" \
     host --config "$work/host.ini" --verbose 2>"$work/host.log" &
@@ -87,10 +111,25 @@ expect() {
     done
 }
 
-expect HEADLESS-2 40 60 shown "at the start, the to-dos on the second output"
-expect HEADLESS-1 40 60 bare "at the start, the to-dos on the second output"
-expect HEADLESS-1 400 60 shown "at the start, next-up on the first output, not the focused one"
-expect HEADLESS-2 400 60 bare "at the start, next-up on the first output, not the focused one"
+# Checks that the to-dos stand on output $1 and not $2, and next-up on $2 and not $1, for $3.
+expectTodosOn() {
+    expect "$1" 40 60 shown "$3: the to-dos on $1"
+    expect "$2" 40 60 bare "$3: the to-dos on $1"
+    expect "$2" 400 60 shown "$3: next-up on the first output"
+    expect "$1" 400 60 bare "$3: next-up on the first output"
+}
 
+expectTodosOn WL-2 WL-1 "at the start, the focus on the second output"
+
+unplug WL-2
+expect WL-1 40 60 shown "with the second output gone, the to-dos back on the first"
+expect WL-1 400 60 shown "with the second output gone, next-up still on the first"
+
+# An output appearing at the second place, now focused, is the one the to-dos name.
+sway create_output
+sway focus output WL-3
+expectTodosOn WL-3 WL-1 "with a second output come again"
+
+cmp -s "$work/host.ini.before" "$work/host.ini" || fail "host.ini changed as outputs came and went"
 grep -q "WARNING\|CRITICAL" "$work/host.log" && fail "the host warned: $(grep 'WARNING\|CRITICAL' "$work/host.log" | head -n 3)"
 echo "layer-shell-outputs-test: passed"

@@ -6,7 +6,8 @@ namespace kelda {
 
 /// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
 /// on the output it names (the first when it names none, never the focused one), where it stays
-/// while dragged.
+/// while dragged. Placed again as outputs come and go, it follows them: moving it to another output
+/// makes it anew there.
 class LayerSurface : public WidgetSurface {
 public:
     void prepare(GtkWindow* window) const override;

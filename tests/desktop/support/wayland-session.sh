@@ -60,18 +60,19 @@ awaitSocket() {
     done
 }
 
-# Waits for the sway started as process PID to open its Wayland display and IPC socket in
-# `runtime`; sets `display` and `ipc`. Fails with the end of $work/sway.log when sway ends.
+# Waits for the sway started as process PID to open its Wayland display and IPC socket in FOLDER
+# (`runtime` unless given); sets `display` and `ipc`. Fails with the end of LOG ($work/sway.log
+# unless given) when sway ends.
 awaitSway() {
-    local pid=$1 tries=200 socket
+    local pid=$1 folder=${2:-$runtime} log=${3:-$work/sway.log} tries=200 socket
     display=
     ipc=
     while [ -z "$display" ] || [ -z "$ipc" ]; do
-        kill -0 "$pid" 2>/dev/null || { tail -n 20 "$work/sway.log" >&2; fail "sway ended at start"; }
+        kill -0 "$pid" 2>/dev/null || { tail -n 20 "$log" >&2; fail "sway ended at start"; }
         [ "$tries" -gt 0 ] || fail "sway opened no Wayland display within 20 s"
         tries=$((tries - 1))
         sleep 0.1
-        for socket in "$runtime"/wayland-* "$runtime"/sway-ipc.*.sock; do
+        for socket in "$folder"/wayland-* "$folder"/sway-ipc.*.sock; do
             [ -S "$socket" ] || continue
             case $socket in
                 */wayland-*) display=${socket##*/} ;;
