@@ -191,6 +191,7 @@ awaitHostLine "cannot be placed"
 awaitHostLine " frame todos-small "
 awaitHostLine " frame next-up-small "
 [ "$(grep -c 'cannot be placed' "$hostLog")" -eq 1 ] || fail "the host said more than once that it cannot place"
+! grep -E 'WARNING|CRITICAL' "$hostLog" || fail "the host said more than its one line"
 # From the top-left corner to the middle, where a click opens a widget's link: the pointer is on it.
 # Mutter may have taken a press before finding the window under the pointer: then it clicks again.
 pointer "move -3000 -3000" "move 683 384"

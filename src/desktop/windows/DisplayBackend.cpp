@@ -23,20 +23,31 @@ std::optional<bool> compositorOffersLayerShell() {
     if (!g_getenv("WAYLAND_DISPLAY")) return std::nullopt;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return std::nullopt;
-    bool offered = false;
-    static const wl_registry_listener listener{&noteGlobal, &noteGlobalRemoved};
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &listener, &offered);
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_registry_destroy(registry);
+    const std::optional<bool> offered = offersLayerShell(display);
     wl_display_disconnect(display);
-    if (!answered) return std::nullopt;
     return offered;
 }
 
 std::string named(const char* variable) { return quotedText(g_getenv(variable)); }
 
 }  // namespace
+
+std::optional<bool> offersLayerShell(wl_display* display) {
+    // A queue of the question's own, so that the toolkit's events on a shared connection wait for it.
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* asking = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), queue);
+    bool offered = false;
+    static const wl_registry_listener listener{&noteGlobal, &noteGlobalRemoved};
+    wl_registry* registry = wl_display_get_registry(asking);
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(asking);
+    wl_event_queue_destroy(queue);
+    if (!answered) return std::nullopt;
+    return offered;
+}
 
 DisplayBackend chooseDisplayBackend() {
     if (g_getenv("GDK_BACKEND")) return DisplayBackend::toolkit;

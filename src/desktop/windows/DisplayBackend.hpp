@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "desktop/base/Diagnostics.hpp"
+
+struct wl_display;
 
 namespace kelda {
 
@@ -15,6 +18,10 @@ enum class DisplayBackend {
     /// As plain Wayland windows: no layer-shell, and no X11 display to fall back to.
     unplaced,
 };
+
+/// Whether the compositor `display` is connected to offers layer-shell, asked without the
+/// layer-shell library, which warns where there is none; empty when it does not answer.
+std::optional<bool> offersLayerShell(wl_display* display);
 
 /// Asks the Wayland compositor, when there is one and GDK_BACKEND is not set, whether it offers
 /// layer-shell; where it does not, moves the host to X11 through Xwayland when $DISPLAY is set.

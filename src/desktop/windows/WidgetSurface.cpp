@@ -1,10 +1,10 @@
 #include "desktop/windows/WidgetSurface.hpp"
 
-#include <gtk-layer-shell.h>
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
 
+#include "desktop/windows/DisplayBackend.hpp"
 #include "desktop/windows/LayerSurface.hpp"
 #include "desktop/windows/PlainSurface.hpp"
 #include "desktop/windows/X11Surface.hpp"
@@ -47,7 +47,11 @@ void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
 
 std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
     if (!onWayland(display)) return std::make_unique<X11Surface>();
-    if (gtk_layer_is_supported()) return std::make_unique<LayerSurface>();
+#ifdef GDK_WINDOWING_WAYLAND
+    if (offersLayerShell(gdk_wayland_display_get_wl_display(display)).value_or(false)) {
+        return std::make_unique<LayerSurface>();
+    }
+#endif
     return std::make_unique<PlainSurface>();
 }
 
