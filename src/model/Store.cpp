@@ -80,9 +80,9 @@ std::optional<Snapshot> Store::load() {
         // check would, and costs no extra call into the file system.
         const auto container = containerLocation();
         if (!container) return std::nullopt;
-        const auto bytes = readSnapshotFile(*container / "glance.json");
+        auto bytes = readSnapshotFile(*container / "glance.json");
         if (!bytes) return std::nullopt;
-        return decodeSnapshotOrNothing(*bytes, bytes->capacity() - bytes->size());
+        return decodeSnapshotUsingUp(std::move(*bytes));
     } catch (...) {
         // Out of memory for a huge file, or a path the system cannot represent: still nothing.
         return std::nullopt;
