@@ -6,8 +6,8 @@
 
 namespace kelda {
 
-TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded)
-    : provider_(provider), loaded_(std::move(loaded)), worker_([this](std::stop_token stop) { work(stop); }) {}
+TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics)
+    : provider_(provider), loaded_(std::move(loaded)), diagnostics_(diagnostics), worker_([this](std::stop_token stop) { work(stop); }) {}
 
 TimelineLoader::~TimelineLoader() {
     worker_.request_stop();
@@ -67,8 +67,12 @@ void TimelineLoader::work(std::stop_token stop) {
         lock.unlock();
         released.clear();
         if (!waiting.empty()) {
+            // Taken before the read opens the file, so that a change made while it reads shows.
+            const std::optional<FileVersion> version = Store::snapshotVersion();
+            diagnostics_.line("read snapshot");
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
+                addAskedMeanwhile(waiting, version);
                 // The next read waits for the widgets to take this one and let go of the one
                 // before, which the worker frees first: a reload asked for while a large snapshot
                 // was read never holds three of them at once.
@@ -94,6 +98,25 @@ void TimelineLoader::work(std::stop_token stop) {
         ::malloc_trim(0);
         lock.lock();
     }
+}
+
+void TimelineLoader::addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting,
+                                      const std::optional<FileVersion>& version) {
+    // Reading the same file again would give the same snapshot, after holding two large ones at once
+    // and keeping the widgets waiting twice as long. The file is looked at after the asks are taken,
+    // so a change that prompted one of them shows.
+    std::map<std::size_t, std::uint64_t> asked;
+    {
+        const std::scoped_lock lock(mutex_);
+        asked = std::exchange(pending_, {});
+    }
+    if (asked.empty()) return;
+    if (version && Store::snapshotVersion() == version) {
+        for (const auto& [widget, ticket] : asked) waiting[widget] = ticket;
+        return;
+    }
+    const std::scoped_lock lock(mutex_);
+    for (const auto& [widget, ticket] : asked) pending_.try_emplace(widget, ticket);
 }
 
 void TimelineLoader::loadPreview(std::uint64_t ask) {
