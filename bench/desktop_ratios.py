@@ -125,9 +125,11 @@ if (folder / "big.bytes").exists():
     # The big read: the first one the host's log starts after the rename, to the To-dos widget's load.
     log = [line.split(maxsplit=1) for line in
            (folder / "big-10.log").read_text().splitlines()[int(words("big-10.from")[0]):]]
-    read_start = next(float(time) for time, event in log if event == "read snapshot")
+    # A host without the log line of a read starting counts from the first answer.
+    read_start = next((float(time) for time, event in log if event == "read snapshot"), None)
     read_end = next(float(time) for time, event in log
-                    if event == "load todos-medium snapshot" and float(time) > read_start)
+                    if event == "load todos-medium snapshot" and float(time) > (read_start or 0))
+    read_start = read_start or min(answered for _, answered in answers) / 1e6
     during = sum(read_start <= answered / 1e6 <= read_end for _, answered in answers)
 
     rows += [
