@@ -2,12 +2,30 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace kelda {
 
+namespace {
+
+/// Frees one block large enough to make glibc fold the small blocks freed into this thread's heap
+/// and give back the free top of that heap, which malloc_trim leaves: a large snapshot's strings,
+/// freed after a second one was read, would otherwise keep tens of megabytes there. Below the
+/// size glibc maps on its own, so that it comes from the heap.
+void foldFreedBlocks() {
+    constexpr std::size_t foldingSize = 96 * 1024;
+    void* volatile block = std::malloc(foldingSize);  // volatile: the pair must not be optimised away
+    std::free(block);
+}
+
+}  // namespace
+
 TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics)
-    : provider_(provider), loaded_(std::move(loaded)), diagnostics_(diagnostics), worker_([this](std::stop_token stop) { work(stop); }) {}
+    : provider_(provider),
+      loaded_(std::move(loaded)),
+      diagnostics_(diagnostics),
+      worker_([this](std::stop_token stop) { work(stop); }) {}
 
 TimelineLoader::~TimelineLoader() {
     worker_.request_stop();
@@ -95,6 +113,7 @@ void TimelineLoader::work(std::stop_token stop) {
         if (preview) loadPreview(*preview);
         // A big snapshot's memory, and what reading it took, stays with the allocator once freed,
         // in the middle of its heaps; give it back to the system, as the host runs for days.
+        foldFreedBlocks();
         ::malloc_trim(0);
         lock.lock();
     }
