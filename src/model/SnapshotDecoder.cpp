@@ -608,7 +608,7 @@ public:
 
     /// Lets go of the whole pages before `position`, a place in the document.
     void releaseBefore(const char* position) {
-        char* const upTo = alignDown(std::min(position, static_cast<const char*>(end_)));
+        char* const upTo = alignDown(std::min(position, end_));
         if (upTo - released_ < step) return;
         ::madvise(released_, static_cast<std::size_t>(upTo - released_), MADV_DONTNEED);
         released_ = upTo;
