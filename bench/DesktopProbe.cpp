@@ -15,12 +15,17 @@
 //       Nth window of class C, then ends it
 //   desktop_probe compare --class C [--role R] --png FILE
 //       compares the window's pixels with the opaque pixels of a PNG; exit 0 when they match
+//   desktop_probe reload --name BUS-NAME --path OBJECT --times N [--pause-ms P]
+//       calls the host's ReloadAllTimelines() N times over one session bus connection, P ms apart
+//       (100 by default), and prints for each call its round trip in microseconds, the answer's
+//       delay alone without a process start, and the CLOCK_MONOTONIC microseconds it came at
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -379,6 +384,30 @@ int compareWithPng(const Arguments& arguments) {
     return compared > 0 && differing == 0 ? 0 : 1;
 }
 
+int measureReloads(const Arguments& arguments) {
+    const std::string name = arguments.text("name");
+    const std::string path = arguments.text("path");
+    const long times = arguments.number("times", 1);
+    const long pause = arguments.number("pause-ms", 100);
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) throw std::runtime_error(std::string("no session bus: ") + error->message);
+    for (long call = 0; call < times; ++call) {
+        if (call > 0) ::usleep(static_cast<useconds_t>(pause * 1000));
+        const std::int64_t started = monotonicMicroseconds();
+        GVariant* reply = g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), name.c_str(),
+                                                      "ReloadAllTimelines", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &error);
+        const std::int64_t answered = monotonicMicroseconds();
+        if (!reply) throw std::runtime_error(std::string("reload refused: ") + error->message);
+        g_variant_unref(reply);
+        std::printf("%lld %lld\n", static_cast<long long>(answered - started), static_cast<long long>(answered));
+        std::fflush(stdout);
+    }
+    g_object_unref(bus);
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace kelda
@@ -390,7 +419,8 @@ int main(int count, char** values) {
         if (command == "latency") return kelda::measureLatency(arguments);
         if (command == "start") return kelda::measureStart(arguments);
         if (command == "compare") return kelda::compareWithPng(arguments);
-        std::fprintf(stderr, "usage: desktop_probe latency|start|compare --class CLASS ...\n");
+        if (command == "reload") return kelda::measureReloads(arguments);
+        std::fprintf(stderr, "usage: desktop_probe latency|start|compare|reload ...\n");
         return 2;
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "desktop_probe: %s\n", fault.what());

@@ -54,7 +54,7 @@ WidgetRoster::WidgetRoster(GtkApplication* application, std::filesystem::path co
       surface_(widgetSurfaceFor(gdk_display_get_default())),
       loader_(provider_, [this](std::size_t id, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline) {
           deliver(id, ticket, std::move(timeline));
-      }) {}
+      }, diagnostics) {}
 
 WidgetRoster::~WidgetRoster() = default;
 

@@ -1,11 +1,14 @@
 #include "model/SnapshotDecoder.hpp"
 
 #include <simdjson.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,6 +28,9 @@ using simdjson::SUCCESS;
 
 /// Documents up to this size keep the per-thread parser's buffers for the next one.
 constexpr std::size_t retainedParserCapacity = 16 * 1024 * 1024;
+
+/// Documents from this size on are decoded on demand.
+constexpr std::size_t onDemandFrom = retainedParserCapacity;
 
 /// Containers nested deeper than this are refused: the DOM parser's limit, which the on-demand walk
 /// enforces itself. The top-level object is at depth 1.
@@ -199,7 +205,7 @@ public:
         members = DomMembers(object);
         return error;
     }
-    error_code elements(DomElements& elements) const {
+    error_code elements(DomElements& elements, bool /*counted*/ = false) const {
         dom::array array;
         const error_code error = element_.get_array().get(array);
         elements = DomElements(array);
@@ -253,6 +259,15 @@ error_code domNumber(std::string_view literal, double& number) {
     return element.get_double().get(number);
 }
 
+/// The text of a string that starts at `text`, just after its opening quote, when it holds no escape;
+/// nothing when it does. The reader has checked the document's strings already: each one ends.
+std::optional<std::string_view> withoutEscapes(const char* text) {
+    const char* end = text;
+    while (*end != '"' && *end != '\\') ++end;
+    if (*end == '\\') return std::nullopt;
+    return std::string_view(text, static_cast<std::size_t>(end - text));
+}
+
 class OnDemandValue;
 
 /// The children of an object or array read on demand, one at a time. A child must be read before
@@ -287,8 +302,19 @@ public:
 
 class OnDemandElements : public OnDemandChildren<ondemand::array, ondemand::array_iterator> {
 public:
-    std::size_t sizeHint() const { return 0; }
+    /// Starts on the array after counting its elements, a quick pass over the index, so that the
+    /// list they go into is allocated once at its size.
+    error_code startCounted(simdjson::simdjson_result<ondemand::array> result) {
+        ondemand::array array;
+        if (const error_code error = std::move(result).get(array)) return error;
+        if (const error_code error = array.count_elements().get(size_)) return error;
+        return start(std::move(array));
+    }
+    std::size_t sizeHint() const { return size_; }
     error_code next(bool& found, OnDemandValue& value);
+
+private:
+    std::size_t size_ = 0;
 };
 
 /// A value read on demand. The reader checks only what is read, so every value, ignored ones
@@ -326,9 +352,21 @@ public:
         return domNumber(value_.raw_json_token(), number);
     }
     error_code boolean(bool& flag) { return value_.get_bool().get(flag); }
-    error_code text(std::string_view& text) { return value_.get_string().get(text); }
+    error_code text(std::string_view& text) {
+        // A string without escapes is read where it lies. Unescaping copies every string into the
+        // reader's string buffer, which grows with the whole document's strings until its end.
+        if (const auto plain = withoutEscapes(value_.raw_json_token().data() + 1)) {
+            text = *plain;
+            return SUCCESS;
+        }
+        return value_.get_string().get(text);
+    }
     error_code members(OnDemandMembers& members) { return members.start(value_.get_object()); }
-    error_code elements(OnDemandElements& elements) { return elements.start(value_.get_array()); }
+    /// The elements, `counted` first for `sizeHint`: worth it for a list of records, not for a
+    /// value walked only to be checked, where it would go over nested arrays once per level.
+    error_code elements(OnDemandElements& elements, bool counted = false) {
+        return counted ? elements.startCounted(value_.get_array()) : elements.start(value_.get_array());
+    }
 
     /// Reads an ignored value whole, as deep as the DOM parser would go; `depth` counts this value.
     error_code skip(int depth) {
@@ -384,7 +422,11 @@ error_code OnDemandMembers::next(bool& found, std::string_view& key, OnDemandVal
     if (!found) return SUCCESS;
     ondemand::field field;
     if (const error_code error = (*position_).get(field)) return error;
-    if (const error_code error = field.unescaped_key().get(key)) return error;
+    if (const auto plain = withoutEscapes(field.key().raw())) {
+        key = *plain;
+    } else if (const error_code error = field.unescaped_key().get(key)) {
+        return error;
+    }
     value = OnDemandValue(field.value());
     return SUCCESS;
 }
@@ -416,7 +458,9 @@ private:
 template <class Json>
 class Decoder {
 public:
-    explicit Decoder(FailureTrail& trail) : trail_(trail) {}
+    /// `elementRead`, when given, is called after each element of a list of records.
+    explicit Decoder(FailureTrail& trail, std::function<void()> elementRead = {})
+        : trail_(trail), elementRead_(std::move(elementRead)) {}
 
     /// Decodes `value`, which must be an object, into `into`; `depth` counts `value` itself.
     template <class Record, class Value>
@@ -526,7 +570,7 @@ private:
     template <class Element>
     bool decodeValue(Json& json, std::optional<std::vector<Element>>& slot, int depth) {
         typename Json::Elements elements;
-        if (!check(json.elements(elements))) return false;
+        if (!check(json.elements(elements, true))) return false;
         auto& list = slot.emplace();
         list.reserve(elements.sizeHint());
         for (std::size_t index = 0;; ++index) {
@@ -538,6 +582,7 @@ private:
                 trail_.leaveElement(index);
                 return false;
             }
+            if (elementRead_) elementRead_();
         }
     }
 
@@ -548,11 +593,41 @@ private:
     }
 
     FailureTrail& trail_;
+    std::function<void()> elementRead_;
     std::string keyBuffer_;
 };
 
-/// Decodes `json` with the on-demand reader, for documents holding integers beyond 64 bits.
-DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable) {
+/// Hands the pages of a document that the on-demand reader has gone past back to the system: the
+/// reader never looks back, and the records hold their own copies of what they need, so a large
+/// document and its records are never held whole at once. Done in steps of a few pages at least,
+/// each a system call.
+class PagesBehind {
+public:
+    explicit PagesBehind(std::string& bytes)
+        : released_(alignDown(bytes.data() + pageSize - 1)), end_(bytes.data() + bytes.size()) {}
+
+    /// Lets go of the whole pages before `position`, a place in the document.
+    void releaseBefore(const char* position) {
+        char* const upTo = alignDown(std::min(position, end_));
+        if (upTo - released_ < step) return;
+        ::madvise(released_, static_cast<std::size_t>(upTo - released_), MADV_DONTNEED);
+        released_ = upTo;
+    }
+
+private:
+    static constexpr std::ptrdiff_t step = 1 << 20;
+    static inline const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+
+    static char* alignDown(const char* position) {
+        return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(position) & ~(pageSize - 1));
+    }
+
+    char* released_;
+    const char* end_;
+};
+
+/// Decodes `json` with the on-demand reader, for large documents and those holding integers beyond 64 bits.
+DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable, PagesBehind* behind = nullptr) {
     simdjson::padded_string copy;
     simdjson::padded_string_view bytes(json.data(), json.size(), json.size() + paddingAvailable);
     if (paddingAvailable < simdjson::SIMDJSON_PADDING) {
@@ -571,7 +646,12 @@ DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable)
     }
     Snapshot snapshot;
     OnDemandRoot root(document);
-    if (!Decoder<OnDemandValue>(trail).decodeRecord(root, snapshot, 1)) return std::move(trail).failure();
+    const auto elementRead = [&] {
+        const char* position = nullptr;
+        if (document.current_location().get(position) == SUCCESS) behind->releaseBefore(position);
+    };
+    Decoder<OnDemandValue> decoder(trail, behind ? std::function<void()>(elementRead) : nullptr);
+    if (!decoder.decodeRecord(root, snapshot, 1)) return std::move(trail).failure();
     // The reader stops after the top-level object; anything left after it is not part of the document.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) {
         trail.reject(simdjson::TRAILING_CONTENT);
@@ -602,6 +682,14 @@ DecodeResult decodeWith(dom::parser& parser, std::string_view json, std::size_t 
 }  // namespace
 
 DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable) {
+    // A large document is read on demand straight into the records: the DOM's tape and strings would
+    // weigh more than the document itself, on top of it and the records. Both readers accept the same
+    // documents but word some reasons apart, so one rejected this way is read again the DOM's way, to
+    // be refused as it always was.
+    if (json.size() >= onDemandFrom) {
+        DecodeResult result = decodeOnDemand(json, paddingAvailable);
+        if (std::holds_alternative<Snapshot>(result)) return result;
+    }
     // One parser per thread: reusing its buffers makes repeated decoding several times faster. They
     // grow to a few times the largest document read, so a parser that met a huge one is let go
     // rather than holding hundreds of megabytes for the rest of a long-lived host's life.
@@ -613,6 +701,19 @@ DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable)
 
 std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size_t paddingAvailable) {
     DecodeResult result = decodeSnapshot(json, paddingAvailable);
+    if (auto* snapshot = std::get_if<Snapshot>(&result)) return std::move(*snapshot);
+    return std::nullopt;
+}
+
+std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes) {
+    const std::size_t paddingAvailable = bytes.capacity() - bytes.size();
+    if (bytes.size() < onDemandFrom) return decodeSnapshotOrNothing(bytes, paddingAvailable);
+    // Without the padding the reader works on a copy, whose pages are not these.
+    PagesBehind behind(bytes);
+    PagesBehind* const releasing = paddingAvailable >= simdjson::SIMDJSON_PADDING ? &behind : nullptr;
+    // Both readers refuse the same documents; no reason is wanted here, so no second reading either.
+    DecodeResult result = decodeOnDemand(bytes, paddingAvailable, releasing);
+    bytes = {};
     if (auto* snapshot = std::get_if<Snapshot>(&result)) return std::move(*snapshot);
     return std::nullopt;
 }

@@ -32,6 +32,10 @@ bool sameTime(const timespec& before, const timespec& after) {
     return before.tv_sec == after.tv_sec && before.tv_nsec == after.tv_nsec;
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 bool sameVersion(const struct stat& before, const struct stat& after) {
     // Writing moves the modification time; the change time also catches a writer that sets the
     // modification time back. Renaming a new file over this one moves only the change time of this
@@ -74,15 +78,27 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+std::optional<FileVersion> Store::snapshotVersion() {
+    try {
+        const auto container = containerLocation();
+        struct stat status {};
+        if (!container || ::stat((*container / "glance.json").c_str(), &status) != 0) return std::nullopt;
+        return FileVersion{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                           nanoseconds(status.st_ctim)};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::optional<Snapshot> Store::load() {
     try {
         // A container folder that does not exist fails the open below just as surely as a separate
         // check would, and costs no extra call into the file system.
         const auto container = containerLocation();
         if (!container) return std::nullopt;
-        const auto bytes = readSnapshotFile(*container / "glance.json");
+        auto bytes = readSnapshotFile(*container / "glance.json");
         if (!bytes) return std::nullopt;
-        return decodeSnapshotOrNothing(*bytes, bytes->capacity() - bytes->size());
+        return decodeSnapshotUsingUp(std::move(*bytes));
     } catch (...) {
         // Out of memory for a huge file, or a path the system cannot represent: still nothing.
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -8,6 +9,17 @@
 
 namespace kelda {
 
+/// Which version of a file a path names: equal values mean the same bytes, as `readSnapshotFile`
+/// judges a file unchanged while it reads it.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
 /// Where the extension gets its data. It only reads, and never says why a read failed.
 struct Store {
     Store() = delete;
@@ -15,6 +27,9 @@ struct Store {
     /// The snapshot in the shared container's `glance.json`, or nothing when it cannot be read whole
     /// or decoded. Never blocks on special files, never throws.
     static std::optional<Snapshot> load();
+
+    /// The version of the file `load` reads, or nothing when it has none to read.
+    static std::optional<FileVersion> snapshotVersion();
 
     /// The built-in snapshot for placeholders and the gallery. Built once per process, on first use,
     /// with `writtenAt` read from `clock` at that moment; later calls return the same value.

@@ -1,6 +1,7 @@
 // Timelines loaded on the loader's own thread and handed to a real GLib main loop: widgets asking
-// together share one load, a request asked again before its load starts is replaced, what is let go
-// of is freed on the loader's thread, and destruction waits for a load under way.
+// together share one load, a request asked again before its load starts is replaced, one asked while
+// a read is under way is answered by it when the file stays the same, what is let go of is freed on
+// the loader's thread, and destruction waits for a load under way.
 #include "desktop/scheduling/TimelineLoader.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "desktop/support/MainLoop.hpp"
+#include "support/ScopedEnvironment.hpp"
+#include "support/TemporaryDirectory.hpp"
 
 namespace kelda {
 namespace {
@@ -121,6 +125,45 @@ TEST_F(TimelineLoading, ARequestAskedAgainBeforeItsLoadStartsIsReplaced) {
     EXPECT_FALSE(testing::runMainLoopUntil([&] { return delivered.size() > 3; }, 200ms)) << "a replaced request loaded";
     EXPECT_EQ(asked(), (Asked{{0, 2}, {0, 4}, {1, 5}}));
     EXPECT_EQ(clock.readings(), 4);
+}
+
+TEST_F(TimelineLoading, AsksDuringAReadOfAFileLeftAloneAreAnsweredByIt) {
+    struct Case {
+        bool rewrittenMeanwhile;
+        Asked asked;
+        int readings;
+    };
+    const Case cases[] = {
+        // One read: the asks made while it ran take its timeline, the first ask's ticket overtaken.
+        {false, {{0, 2}, {1, 3}}, 2},
+        // A file written while it was read is read again for the asks made meanwhile.
+        {true, {{0, 1}, {0, 2}, {1, 3}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rewrittenMeanwhile ? "rewritten" : "left alone");
+        delivered.clear();
+        const testing::TemporaryDirectory container;
+        testing::ScopedEnvironment environment;
+        environment.set("KELDA_CONTAINER", container.path().string());
+        std::ofstream(container.path() / "glance.json") << R"({"version":1,"glance":{"role":"first"}})";
+        GatedClock gated;
+        TimelineLoader loader(GlanceProvider(gated), noter());
+        gated.shut();
+        loader.request(0, 1);
+        ASSERT_TRUE(testing::runMainLoopUntil([&] { return gated.readings() == 1; })) << "no load started";
+        loader.request(0, 2);
+        loader.request(1, 3);
+        if (c.rewrittenMeanwhile) {
+            std::ofstream(container.path() / "glance.json") << R"({"version":1,"glance":{"role":"second"}})";
+        }
+        gated.open();
+        ASSERT_TRUE(testing::runMainLoopUntil([&] { return delivered.size() >= c.asked.size(); })) << delivered.size();
+        EXPECT_FALSE(testing::runMainLoopUntil([&] { return delivered.size() > c.asked.size(); }, 200ms));
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(gated.readings(), c.readings);
+        EXPECT_EQ(delivered.back().timeline->entries.front().snapshot->glance->role,
+                  c.rewrittenMeanwhile ? "second" : "first");
+    }
 }
 
 TEST_F(TimelineLoading, WhatItIsGivenToReleaseIsFreedOnItsOwnThread) {

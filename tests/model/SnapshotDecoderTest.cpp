@@ -264,6 +264,68 @@ TEST(SnapshotDecoder, readsNothingPastTheDocument) {
     }
 }
 
+/// Documents from 16 MiB on take another reader, which reads strings in place and lets go of what it
+/// has read; leading blanks carry a document past that size without changing what it says.
+std::string pastLargeSize(std::string_view json) {
+    std::string large;
+    const std::size_t blanks = (std::size_t{16} << 20) + 1;
+    large.reserve(blanks + json.size() + decodePaddingBytes());
+    large.append(blanks, ' ');
+    large.append(json);
+    return large;
+}
+
+TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        documents.push_back(readFixture(entry.path().filename().string()));
+    }
+    // What the large reader handles in its own way: escapes in keys and strings, and nesting.
+    documents.insert(documents.end(), {
+        R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
+        R"({"glance":{"role":"bad \q escape"}})",
+        R"({"glance":{"ro\qle":"bad escape in a key"}})",
+        R"({"glance":{"role":"unended \"})",
+        nestedDocument(Container::array, 1024, ""),
+        nestedDocument(Container::object, 1025, ""),
+        nestedDocument(Container::array, 1025, "\"written_at\":" + bigInteger + ","),
+    });
+    for (const auto& json : documents) {
+        SCOPED_TRACE(json.substr(0, 200));
+        const DecodeResult expected = decodeSnapshot(json);
+        std::string large = pastLargeSize(json);
+        EXPECT_EQ(decodeSnapshot(large), expected);
+        const std::optional<Snapshot> usedUp = decodeSnapshotUsingUp(std::move(large));
+        if (const auto* snapshot = std::get_if<Snapshot>(&expected)) {
+            EXPECT_EQ(usedUp, *snapshot);
+        } else {
+            EXPECT_EQ(usedUp, std::nullopt);
+        }
+    }
+}
+
+TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
+    // Many pages long, so that pages are let go of while its list is still being read.
+    std::string json = R"({"glance":{"todos":{"count":200000,"items":[)";
+    for (int index = 0; index < 200'000; ++index) {
+        json += (index > 0 ? "," : "") + std::string(R"({"title":"Call \"lab\" )") + std::to_string(index) +
+                R"(","t\u0069me":"10:30","overdue":)" + (index % 7 == 0 ? "true" : "false") + "}";
+    }
+    json += "]}}}";
+    std::string bytes = pastLargeSize(json);
+    const std::optional<Snapshot> snapshot = decodeSnapshotUsingUp(std::move(bytes));
+    ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
+    const auto& items = *snapshot->glance->todos->items;
+    ASSERT_EQ(items.size(), 200'000u);
+    for (const int index : {0, 1, 7, 99'999, 199'999}) {
+        SCOPED_TRACE(index);
+        const auto& item = items[static_cast<std::size_t>(index)];
+        EXPECT_EQ(item.title, "Call \"lab\" " + std::to_string(index));
+        EXPECT_EQ(item.time, "10:30");
+        EXPECT_EQ(item.overdue, index % 7 == 0);
+    }
+}
+
 TEST(SnapshotDecoder, threadsDecodeIndependently) {
     const std::string full = readFixture("accept-full.json");
     const std::string big = readFixture("accept-big-integer-unknown.json");

@@ -2,12 +2,30 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace kelda {
 
-TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded)
-    : provider_(provider), loaded_(std::move(loaded)), worker_([this](std::stop_token stop) { work(stop); }) {}
+namespace {
+
+/// Frees one block large enough to make glibc fold the small blocks freed into this thread's heap
+/// and give back the free top of that heap, which malloc_trim leaves: a large snapshot's strings,
+/// freed after a second one was read, would otherwise keep tens of megabytes there. Below the
+/// size glibc maps on its own, so that it comes from the heap.
+void foldFreedBlocks() {
+    constexpr std::size_t foldingSize = 96 * 1024;
+    void* volatile block = std::malloc(foldingSize);  // volatile: the pair must not be optimised away
+    std::free(block);
+}
+
+}  // namespace
+
+TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics)
+    : provider_(provider),
+      loaded_(std::move(loaded)),
+      diagnostics_(diagnostics),
+      worker_([this](std::stop_token stop) { work(stop); }) {}
 
 TimelineLoader::~TimelineLoader() {
     worker_.request_stop();
@@ -67,8 +85,12 @@ void TimelineLoader::work(std::stop_token stop) {
         lock.unlock();
         released.clear();
         if (!waiting.empty()) {
+            // Taken before the read opens the file, so that a change made while it reads shows.
+            const std::optional<FileVersion> version = Store::snapshotVersion();
+            diagnostics_.line("read snapshot");
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
+                addAskedMeanwhile(waiting, version);
                 // The next read waits for the widgets to take this one and let go of the one
                 // before, which the worker frees first: a reload asked for while a large snapshot
                 // was read never holds three of them at once.
@@ -91,9 +113,29 @@ void TimelineLoader::work(std::stop_token stop) {
         if (preview) loadPreview(*preview);
         // A big snapshot's memory, and what reading it took, stays with the allocator once freed,
         // in the middle of its heaps; give it back to the system, as the host runs for days.
+        foldFreedBlocks();
         ::malloc_trim(0);
         lock.lock();
     }
+}
+
+void TimelineLoader::addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting,
+                                      const std::optional<FileVersion>& version) {
+    // Reading the same file again would give the same snapshot, after holding two large ones at once
+    // and keeping the widgets waiting twice as long. The file is looked at after the asks are taken,
+    // so a change that prompted one of them shows.
+    std::map<std::size_t, std::uint64_t> asked;
+    {
+        const std::scoped_lock lock(mutex_);
+        asked = std::exchange(pending_, {});
+    }
+    if (asked.empty()) return;
+    if (version && Store::snapshotVersion() == version) {
+        for (const auto& [widget, ticket] : asked) waiting[widget] = ticket;
+        return;
+    }
+    const std::scoped_lock lock(mutex_);
+    for (const auto& [widget, ticket] : asked) pending_.try_emplace(widget, ticket);
 }
 
 void TimelineLoader::loadPreview(std::uint64_t ask) {

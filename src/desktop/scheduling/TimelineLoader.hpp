@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
 #include "host/Timeline.hpp"
+#include "model/Store.hpp"
 #include "timeline/GlanceProvider.hpp"
 
 namespace kelda {
@@ -20,7 +22,8 @@ namespace kelda {
 /// hands them to the thread of GLib's main loop, so that reading a large snapshot never holds up
 /// drawing. Every widget waiting when a load starts gets that load's timeline: the provider is
 /// stateless, so one read serves them all. Asking again for a widget whose load has not started yet
-/// replaces that request.
+/// replaces that request; asking while a read is under way is answered by that read when the file
+/// is still the one it read.
 class TimelineLoader {
 public:
     using SharedTimeline = std::shared_ptr<const Timeline<GlanceEntry>>;
@@ -29,7 +32,8 @@ public:
     /// Runs on the main loop's thread with the preview entry.
     using PreviewLoaded = std::function<void(GlanceEntry entry)>;
 
-    TimelineLoader(GlanceProvider provider, Loaded loaded);
+    /// With `--verbose`, `diagnostics` tells when each read starts.
+    TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics = {});
     /// Waits for a load under way; what has not been handed over yet is dropped.
     ~TimelineLoader();
     TimelineLoader(const TimelineLoader&) = delete;
@@ -53,8 +57,13 @@ private:
     /// Loads the preview entry for ask `ask`, and hands it over unless a later ask took its place.
     void loadPreview(std::uint64_t ask);
 
+    /// Adds to `waiting` the widgets that asked while a read of `version` was under way, when the
+    /// file is still that version; the others stay asking.
+    void addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting, const std::optional<FileVersion>& version);
+
     GlanceProvider provider_;
     Loaded loaded_;
+    Diagnostics diagnostics_;
     /// Who asked for the preview last, and the number of that ask; on the main loop's thread only.
     PreviewLoaded previewLoaded_;
     std::uint64_t previewAsk_ = 0;
