@@ -186,7 +186,7 @@ void WidgetWindow::redraw() {
 }
 
 SurfaceHandle WidgetWindow::paint(int scale) const {
-    return tiles_->paint(face_, placement_.family, scale, faceStyle_);
+    return tiles_->paint(face_, placement_.family, scale, faceStyle_, gtk_widget_get_window(window_));
 }
 
 cairo_surface_t* WidgetWindow::paintedTile() {
