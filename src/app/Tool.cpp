@@ -215,6 +215,10 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
         return 2;
     }
 
+    // The program draws nothing but widgets, so it never needs the machine's own font configuration;
+    // a host handed over to its own program sets no text in this one.
+    if (!host->parsed() || !autostart.empty() || runHost) pinFontsForTheWholeProcess();
+
     try {
         // The store finds its container through the environment, as the host would configure it.
         if (container) ::setenv("KELDA_CONTAINER", container->c_str(), 1);
@@ -292,8 +296,6 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
 
 int toolMain(int argc, const char* const argv[], const DesktopHostRunner& runHost) {
     adoptUserLanguage();
-    // The program draws nothing but widgets, so it never needs the machine's own font configuration.
-    pinFontsForTheWholeProcess();
     int exitCode = 0;
     // The program stands in for the widget host: the extension's entry point hands it the bundle.
     const WidgetHost<GlanceProvider> host = [&](const std::vector<GlanceConfiguration>& widgets) {

@@ -18,12 +18,13 @@ using DesktopHostRunner = std::function<int(const std::vector<GlanceConfiguratio
 /// what was asked for is absent or rejected, 2 on bad usage. Data goes to `out`, diagnostics to `err`.
 /// `host` runs through `runHost`, but for `--autostart`, which the command line does itself. Without
 /// a runner, as in the tool, which links no desktop, `host` and its help are handed over, command
-/// line and all, to the desktop host program, which parses them alike.
+/// line and all, to the desktop host program, which parses them alike. Every other command runs
+/// with the widgets' fonts pinned for the whole process.
 int runTool(int argc, const char* const argv[], const std::vector<GlanceConfiguration>& widgets,
             const DesktopHostRunner& runHost, std::ostream& out, std::ostream& err);
 
 /// The whole of a program that runs the command line on standard output and error: in the user's
-/// language, with the widgets' fonts pinned, on the bundle the extension's entry point hands over.
+/// language, on the bundle the extension's entry point hands over.
 int toolMain(int argc, const char* const argv[], const DesktopHostRunner& runHost);
 
 }  // namespace kelda

@@ -1,14 +1,47 @@
 #include "chrome/Seal.hpp"
 
+#include <sys/stat.h>
+
+#include <mutex>
+
 #include "host/BundleResources.hpp"
 #include "host/Image.hpp"
 #include "style/Palette.hpp"
 
 namespace kelda {
 
+namespace {
+
+/// Whether `a` and `b` describe the same file with the same content, as far as its status tells.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+/// The image at `path`, decoded once while it stays the same file: every face shows the seal, and
+/// decoding it costs more than building the rest of a face. A file replaced or changed is read again.
+std::optional<Image> decodedOnce(const std::filesystem::path& path) {
+    struct Decoded {
+        std::filesystem::path path;
+        struct stat status;
+        std::optional<Image> image;
+    };
+    static std::mutex mutex;
+    static std::optional<Decoded> last;
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    const std::scoped_lock lock(mutex);
+    if (!last || last->path != path || !sameFile(last->status, status)) {
+        last = Decoded{.path = path, .status = status, .image = Image::load(path)};
+    }
+    return last->image;
+}
+
+}  // namespace
+
 View seal(double size) {
-    // Looked up afresh for every build of the face; nothing is cached.
-    const std::optional<Image> image = Image::load(bundleResourceDirectory() / "seal.png");
+    const std::optional<Image> image = decodedOnce(bundleResourceDirectory() / "seal.png");
     const auto square = [size](const View& view) { return view.frame(size, size, Alignment::center()); };
     return conditional(
         image.has_value(), [&] { return square(resourceImage("seal.png", *image).resizable()); },

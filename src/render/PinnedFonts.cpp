@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kelda {
 namespace {
@@ -50,9 +52,18 @@ void parse(FcConfig* config, const std::string& rules) {
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue);
 }
 
-}  // namespace
+/// The configuration the whole process was pinned to, held for good, and the files it holds.
+struct ProcessPins {
+    FcConfig* config = nullptr;
+    std::vector<std::string> files;
+};
 
-FcConfig* pinnedConfiguration(std::span<const std::string_view> files) {
+ProcessPins& processPins() {
+    static ProcessPins pins;
+    return pins;
+}
+
+FcConfig* builtConfiguration(std::span<const std::string_view> files) {
     FcConfig* config = FcConfigCreate();
     parse(config, configurationRules);
     parse(config, onlyTheseFiles(files));
@@ -67,10 +78,24 @@ FcConfig* pinnedConfiguration(std::span<const std::string_view> files) {
     return nullptr;
 }
 
+}  // namespace
+
+FcConfig* pinnedConfiguration(std::span<const std::string_view> files) {
+    // Building one reads the font caches and parses the rules again: the process's own serves
+    // every font set of the same files.
+    const ProcessPins& pins = processPins();
+    if (pins.config && FcConfigGetCurrent() == pins.config && std::ranges::equal(pins.files, files)) {
+        return FcConfigReference(pins.config);
+    }
+    return builtConfiguration(files);
+}
+
 void pinFontsForTheWholeProcess(std::span<const std::string_view> files) {
-    if (FcConfig* config = pinnedConfiguration(files)) {
+    if (FcConfig* config = builtConfiguration(files)) {
         FcConfigSetCurrent(config);
-        FcConfigDestroy(config);
+        ProcessPins& pins = processPins();
+        if (pins.config) FcConfigDestroy(pins.config);
+        pins = ProcessPins{.config = config, .files = {files.begin(), files.end()}};
     }
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::array<std::string_view, 9> pinnedFontFiles = {
 };
 
 /// A fontconfig configuration that holds only `files` (a reference the caller owns), or null when
-/// none of them can be loaded.
+/// none of them can be loaded: the whole process's, when it is pinned to them, else built now.
 FcConfig* pinnedConfiguration(std::span<const std::string_view> files);
 
 /// Makes the given font files fontconfig's configuration for the whole process, in place of the

@@ -56,5 +56,28 @@ TEST(Seal, IsTheImageStretchedToItsSquareOrACoralDisc) {
     }
 }
 
+TEST(Seal, IsDecodedOnceWhileTheFileStaysTheSame) {
+    const testing::TemporaryContainer resources;
+    const std::filesystem::path file = resources.directory() / "seal.png";
+    std::filesystem::copy_file(std::string(KELDA_TEST_DATA) + "/data/wide.png", file);
+    const testing::ScopedResources scope(resources.directory());
+    const auto pixels = [] {
+        const auto images = nodesOf<node::ResourceImage>(seal(26));
+        return images.empty() ? nullptr : images.front()->image.rgba().data();
+    };
+
+    const std::uint8_t* first = pixels();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pixels(), first) << "every face shares one decoding";
+
+    // A seal taken away shows the disc on the next face; one put back, itself.
+    std::filesystem::remove(file);
+    EXPECT_EQ(pixels(), nullptr);
+    std::filesystem::copy_file(std::string(KELDA_TEST_DATA) + "/data/wide.png", file);
+    const std::uint8_t* replaced = pixels();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(pixels(), replaced);
+}
+
 }  // namespace
 }  // namespace kelda

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -272,6 +273,18 @@ TEST(FontSet, StillSetsTextWhenFontFilesAreMissing) {
     const std::vector<RunFont> machine = runFonts(FontSet(none), "Call the lab", Font{13});
     ASSERT_FALSE(machine.empty());
     EXPECT_FALSE(machine[0].hasMissingGlyphs);
+}
+
+TEST(FontSet, ReadsTheFontsOnceInAProcessPinnedToThem) {
+    constexpr std::string_view interOnly[] = {"/usr/share/fonts/opentype/inter/Inter-Regular.otf"};
+    pinFontsForTheWholeProcess();
+    FcConfig* pinned = FcConfigGetCurrent();
+    const FontSet same;
+    EXPECT_EQ(pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(same.fontMap())), pinned);
+    // Other files get a configuration of their own.
+    const FontSet other(interOnly);
+    EXPECT_NE(pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(other.fontMap())), pinned);
+    EXPECT_EQ(runFonts(other, "Call the lab", Font{13}).at(0).family, "Inter");
 }
 
 }  // namespace

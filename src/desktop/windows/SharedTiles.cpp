@@ -2,12 +2,31 @@
 
 #include <algorithm>
 
+#include "render/WidgetTile.hpp"
+
 namespace kelda {
 
 namespace {
 
 /// Another owner of `surface`'s pixels.
 SurfaceHandle shareSurface(const SurfaceHandle& surface) { return SurfaceHandle(cairo_surface_reference(surface.get())); }
+
+/// `face` drawn at `scale` pixels per point, on a surface like `window`'s when there is one.
+SurfaceHandle drawn(const TileRenderer& renderer, const LaidOutFace& face, WidgetFamily family, int scale,
+                    TextStyle style, GdkWindow* window) {
+    SurfaceHandle pixels = renderer.paint(face, family, scale, style);
+    if (!window) return pixels;
+    cairo_surface_set_device_scale(pixels.get(), scale, scale);
+    const Size size = widgetTile(family).size;
+    SurfaceHandle like(gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(size.width),
+                                                         static_cast<int>(size.height)));
+    cairo_t* context = cairo_create(like.get());
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context, pixels.get(), 0, 0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    return like;
+}
 
 }  // namespace
 
@@ -35,14 +54,18 @@ std::shared_ptr<const LaidOutFace> SharedTiles::face(const GlanceConfiguration& 
 }
 
 SurfaceHandle SharedTiles::paint(const std::shared_ptr<const LaidOutFace>& face, WidgetFamily family, int scale,
-                                 TextStyle style) {
+                                 TextStyle style, GdkWindow* window) {
     const auto shared = std::ranges::find_if(shared_, [&](const Shared& each) { return each.face.lock() == face; });
-    if (shared == shared_.end()) return renderer_->paint(*face, family, scale, style);
-    const auto painted = std::ranges::find_if(
-        shared->painted, [&](const Painted& each) { return each.scale == scale && each.style == style; });
+    if (shared == shared_.end()) return drawn(*renderer_, *face, family, scale, style, window);
+    // A surface like one window's serves every window on the same screen.
+    GdkScreen* screen = window ? gdk_window_get_screen(window) : nullptr;
+    const auto painted = std::ranges::find_if(shared->painted, [&](const Painted& each) {
+        return each.scale == scale && each.style == style && each.screen == screen;
+    });
     if (painted != shared->painted.end()) return shareSurface(painted->surface);
-    SurfaceHandle surface = renderer_->paint(*face, family, scale, style);
-    shared->painted.push_back(Painted{.scale = scale, .style = style, .surface = shareSurface(surface)});
+    SurfaceHandle surface = drawn(*renderer_, *face, family, scale, style, window);
+    shared->painted.push_back(
+        Painted{.screen = screen, .scale = scale, .style = style, .surface = shareSurface(surface)});
     return surface;
 }
 

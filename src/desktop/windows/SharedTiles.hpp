@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <memory>
 #include <vector>
 
@@ -23,12 +25,16 @@ public:
     std::shared_ptr<const LaidOutFace> face(const GlanceConfiguration& widget,
                                             const std::shared_ptr<const GlanceEntry>& entry, Environment environment);
     /// `face`, from `face()`, drawn at `scale` pixels per point: the pixels drawn for another
-    /// window where it shows the face the same way, else drawn now.
+    /// window where it shows the face the same way, else drawn now. Given a window, on a surface
+    /// like its own: under X11 a pixmap that the display server holds, so that the host keeps no
+    /// copy of a face's pixels and each frame copies them within the server.
     SurfaceHandle paint(const std::shared_ptr<const LaidOutFace>& face, WidgetFamily family, int scale,
-                        TextStyle style);
+                        TextStyle style, GdkWindow* window = nullptr);
 
 private:
     struct Painted {
+        /// The screen of the window the surface is like; none for plain pixels.
+        GdkScreen* screen;
         int scale;
         TextStyle style;
         SurfaceHandle surface;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "desktop/base/GlibHandles.hpp"
@@ -26,7 +27,8 @@ struct WidgetRequests {
 
 /// The menu of a placed widget: the other family the widget offers, "Remove widget" and "Edit
 /// widgets…". Its items run the requests as they are chosen: a request that takes the widget away
-/// must wait until the menu is done with it.
+/// must wait until the menu is done with it. It is built the first time it opens: most windows
+/// never show theirs, and a start of fifty would otherwise build fifty.
 class WidgetMenu {
 public:
     WidgetMenu(GtkWidget* window, const Placement& placement, const WidgetRequests& requests);
@@ -39,11 +41,13 @@ public:
     void popUp(const GdkEvent* trigger);
 
 private:
+    void build();
     GtkWidget* addItem(const char* label, void (*activated)(GtkMenuItem*, gpointer));
 
     GtkWidget* window_;
     const WidgetRequests* requests_;
-    WidgetFamily otherFamily_ = WidgetFamily::systemSmall;
+    /// The family the widget offers besides its own, if any.
+    std::optional<WidgetFamily> otherFamily_;
     GObjectPointer<GtkWidget> menu_;
     GtkWidget* removeItem_ = nullptr;
     std::vector<SignalConnection> items_;

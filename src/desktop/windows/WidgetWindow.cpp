@@ -1,5 +1,8 @@
 #include "desktop/windows/WidgetWindow.hpp"
 
+#include <map>
+#include <memory>
+
 #include "desktop/placement/Arrangement.hpp"
 #include "desktop/windows/DesktopMonitors.hpp"
 #include "desktop/windows/LinkOpener.hpp"
@@ -12,17 +15,28 @@ namespace kelda {
 
 namespace {
 
+/// Owns a Cairo region.
+using RegionHandle = std::unique_ptr<cairo_region_t, decltype(&cairo_region_destroy)>;
+
 /// The window's outline on the desktop: the tile's rounded shape, at whole points.
-cairo_region_t* tileRegion(const WidgetTile& tile) {
+RegionHandle tileRegion(const WidgetTile& tile) {
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(tile.size.width),
                                                        static_cast<int>(tile.size.height));
     cairo_t* context = cairo_create(mask);
     appendContinuousRoundedRect(context, Rect{0, 0, tile.size.width, tile.size.height}, tile.cornerRadius);
     cairo_fill(context);
     cairo_destroy(context);
-    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    RegionHandle region(gdk_cairo_region_create_from_surface(mask), &cairo_region_destroy);
     cairo_surface_destroy(mask);
     return region;
+}
+
+/// The outline of every window of `family`, traced once: fifty windows would trace it fifty times.
+cairo_region_t* familyRegion(WidgetFamily family) {
+    static std::map<WidgetFamily, RegionHandle> regions;
+    auto found = regions.find(family);
+    if (found == regions.end()) found = regions.emplace(family, tileRegion(widgetTile(family))).first;
+    return found->second.get();
 }
 
 /// Marks `pixels` as drawn at `scale` pixels per point, so that the window shows them at the
@@ -135,9 +149,7 @@ void WidgetWindow::setCursor(const char* name) {
 
 void WidgetWindow::shapeToTile() {
     // Clicks in the corners reach what lies below.
-    cairo_region_t* region = tileRegion(widgetTile(placement_.family));
-    surface_->shape(window_, region);
-    cairo_region_destroy(region);
+    surface_->shape(window_, familyRegion(placement_.family));
 }
 
 void WidgetWindow::show(std::shared_ptr<const GlanceEntry> entry, EntryRole role) {
@@ -174,7 +186,7 @@ void WidgetWindow::redraw() {
 }
 
 SurfaceHandle WidgetWindow::paint(int scale) const {
-    return tiles_->paint(face_, placement_.family, scale, faceStyle_);
+    return tiles_->paint(face_, placement_.family, scale, faceStyle_, gtk_widget_get_window(window_));
 }
 
 cairo_surface_t* WidgetWindow::paintedTile() {
