@@ -61,8 +61,10 @@ TEST(Seal, IsDecodedOnceWhileTheFileStaysTheSame) {
     const std::filesystem::path file = resources.directory() / "seal.png";
     std::filesystem::copy_file(std::string(KELDA_TEST_DATA) + "/data/wide.png", file);
     const testing::ScopedResources scope(resources.directory());
+    // Where the decoded pixels lie: the same place for every face while the decoding is shared.
     const auto pixels = [] {
-        const auto images = nodesOf<node::ResourceImage>(seal(26));
+        const View face = seal(26);
+        const auto images = nodesOf<node::ResourceImage>(face);
         return images.empty() ? nullptr : images.front()->image.rgba().data();
     };
 
