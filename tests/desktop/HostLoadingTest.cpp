@@ -7,6 +7,7 @@
 
 #include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda {
 namespace {
@@ -27,6 +28,10 @@ std::string largeSnapshot(int count) {
     return json + "]}}}";
 }
 
+// A sanitizer makes every allocation many times slower, the read as much as taking it down at the
+// end: a tenth of the to-dos still outlasts the menu there, and ends within SIGTERM's grace.
+constexpr int largeCount = underSanitizer ? 200'000 : 2'000'000;
+
 bool startsRead(const std::string& line) { return line.ends_with(" read snapshot"); }
 bool endsRead(const std::string& line) { return line.ends_with(" load todos-medium snapshot"); }
 
@@ -40,7 +45,7 @@ TEST(HostLoading, TheMenuOpensWhileALargeSnapshotIsRead) {
     ASSERT_TRUE(host.errors().waitFor(endsRead, 0, 30s)) << "the first snapshot never came";
 
     const std::size_t before = host.errors().count();
-    session.replaceSnapshot(largeSnapshot(2'000'000));
+    session.replaceSnapshot(largeSnapshot(largeCount));
     ASSERT_TRUE(host.errors().waitFor(startsRead, before, 30s)) << "the large snapshot was never read";
     xdotool(session.display(), {"mousemove", "--sync", std::to_string(todos->geometry.x + 80),
                                 std::to_string(todos->geometry.y + 80), "click", "3"});
