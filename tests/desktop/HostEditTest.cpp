@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/Eventually.hpp"
@@ -230,9 +231,13 @@ TEST(HostArranging, ADragMovesTheWidgetSnappedSavesItAndARestartKeepsIt) {
         << readText(session.hostSettingsPath());
     EXPECT_EQ(readText(session.hostSettingsPath()),
               "[todos-medium]\nkind=todos\nfamily=medium\nanchor=top-left\nx=136\ny=40\n\n");
-    const auto moved = session.waitForWindow(todosMedium);
+    // The window may stand where it was for a moment after the file says where it went.
+    std::optional<WindowInfo> moved;
+    EXPECT_TRUE(eventually([&] {
+        moved = session.waitForWindow(todosMedium);
+        return moved && moved->geometry == PixelRect{136, 40, 364, 170};
+    })) << "the window stands at " << (moved ? moved->geometry : PixelRect{});
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->geometry, (PixelRect{136, 40, 364, 170}));
     sitOut();  // for a link the drag should not have opened
     EXPECT_EQ(session.recorder().callCount(), 0u) << "the drag opened a link";
 
