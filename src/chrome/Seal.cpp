@@ -19,9 +19,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-/// The image at `path`, decoded once while it stays the same file: every face shows the seal, and
-/// decoding it costs more than building the rest of a face. A file replaced or changed is read again.
-std::optional<Image> decodedOnce(const std::filesystem::path& path) {
+/// The image at `path`, loaded once while it stays the same file: every face shows the seal, and
+/// loading it, a whole decoding, costs more than building the rest of a face. A file replaced or
+/// changed is read again.
+std::optional<Image> loadedOnce(const std::filesystem::path& path) {
     struct Decoded {
         std::filesystem::path path;
         struct stat status;
@@ -41,7 +42,7 @@ std::optional<Image> decodedOnce(const std::filesystem::path& path) {
 }  // namespace
 
 View seal(double size) {
-    const std::optional<Image> image = decodedOnce(bundleResourceDirectory() / "seal.png");
+    const std::optional<Image> image = loadedOnce(bundleResourceDirectory() / "seal.png");
     const auto square = [size](const View& view) { return view.frame(size, size, Alignment::center()); };
     return conditional(
         image.has_value(), [&] { return square(resourceImage("seal.png", *image).resizable()); },

@@ -18,7 +18,8 @@ SurfaceHandle premultipliedSurface(const Image& image, int reduction) {
     cairo_surface_flush(surface.get());
     unsigned char* rows = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
-    const std::uint8_t* source = image.rgba().data();
+    const std::vector<std::uint8_t> pixels = image.rgba();
+    const std::uint8_t* source = pixels.data();
     // Per block: red, green and blue times alpha, alpha times 255, and the pixel count.
     std::vector<std::uint64_t> sums(5 * static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
@@ -61,7 +62,7 @@ SurfaceHandle premultipliedSurface(const Image& image, int reduction) {
 
 cairo_surface_t* ReducedImageCache::surface(const Image& image, int reduction) {
     const auto same = [&](const Entry& entry) {
-        return entry.reduction == reduction && entry.image.rgba().data() == image.rgba().data();
+        return entry.reduction == reduction && entry.image.identity() == image.identity();
     };
     if (const auto found = std::find_if(entries_.begin(), entries_.end(), same); found != entries_.end()) {
         return found->surface.get();

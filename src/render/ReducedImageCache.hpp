@@ -9,9 +9,9 @@
 
 namespace kelda {
 
-/// Images as Cairo surfaces, shrunk by whole factors, kept for the next frame: converting and
-/// averaging every source pixel costs far more than drawing the result, and faces redraw the same
-/// decoded image. Entries hold the image, so its pixels cannot be freed and their address reused.
+/// Images as Cairo surfaces, shrunk by whole factors, kept for the next frame: decoding, converting
+/// and averaging every source pixel costs far more than drawing the result, and faces redraw the
+/// same image. Entries hold the image, so that its identity cannot pass to another.
 class ReducedImageCache {
 public:
     /// `image` as premultiplied ARGB, each pixel the average of a `reduction` × `reduction` block

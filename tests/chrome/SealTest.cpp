@@ -56,29 +56,29 @@ TEST(Seal, IsTheImageStretchedToItsSquareOrACoralDisc) {
     }
 }
 
-TEST(Seal, IsDecodedOnceWhileTheFileStaysTheSame) {
+TEST(Seal, IsLoadedOnceWhileTheFileStaysTheSame) {
     const testing::TemporaryContainer resources;
     const std::filesystem::path file = resources.directory() / "seal.png";
     std::filesystem::copy_file(std::string(KELDA_TEST_DATA) + "/data/wide.png", file);
     const testing::ScopedResources scope(resources.directory());
-    // Where the decoded pixels lie: the same place for every face while the decoding is shared.
-    const auto pixels = [] {
+    // Which loaded image a face shows: the same for every face while the loading is shared.
+    const auto shown = [] {
         const View face = seal(26);
         const auto images = nodesOf<node::ResourceImage>(face);
-        return images.empty() ? nullptr : images.front()->image.rgba().data();
+        return images.empty() ? nullptr : images.front()->image.identity();
     };
 
-    const std::uint8_t* first = pixels();
+    const void* first = shown();
     ASSERT_TRUE(first);
-    EXPECT_EQ(pixels(), first) << "every face shares one decoding";
+    EXPECT_EQ(shown(), first) << "every face shares one loading";
 
     // A seal taken away shows the disc on the next face; one put back, itself.
     std::filesystem::remove(file);
-    EXPECT_EQ(pixels(), nullptr);
+    EXPECT_EQ(shown(), nullptr);
     std::filesystem::copy_file(std::string(KELDA_TEST_DATA) + "/data/wide.png", file);
-    const std::uint8_t* replaced = pixels();
+    const void* replaced = shown();
     ASSERT_TRUE(replaced);
-    EXPECT_EQ(pixels(), replaced);
+    EXPECT_EQ(shown(), replaced);
 }
 
 }  // namespace
