@@ -31,6 +31,9 @@ bare_text="$build/bench/bare_gtk_text_windows"
 now=1765000000
 
 cmake --build "$build" --target kelda-widgets desktop_probe bare_gtk_windows bare_gtk_text_windows >/dev/null
+# A program just linked lies in pages the kernel has yet to write out, and until it does they count
+# as the private memory of every process running it.
+sync
 
 if wants main && ! command -v conky >/dev/null; then
   sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
