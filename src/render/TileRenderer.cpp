@@ -41,14 +41,24 @@ SurfaceHandle TileRenderer::paint(const LaidOutFace& face, WidgetFamily family, 
     const WidgetTile tile = widgetTile(family);
     SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(tile.size.width) * scale,
                                                      static_cast<int>(tile.size.height) * scale));
-    const ContextHandle context(cairo_create(surface.get()));
+    paintOver(surface.get(), face, family, scale, style);
+    return surface;
+}
+
+void TileRenderer::paintOver(cairo_surface_t* surface, const LaidOutFace& face, WidgetFamily family, int scale,
+                             TextStyle style) const {
+    assert(scale >= 1);
+    const WidgetTile tile = widgetTile(family);
+    const ContextHandle context(cairo_create(surface));
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context.get());
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_OVER);
     cairo_scale(context.get(), scale, scale);
     appendContinuousRoundedRect(context.get(), Rect{0, 0, tile.size.width, tile.size.height}, tile.cornerRadius);
     cairo_clip(context.get());
     if (face.background) painter_.paint(context.get(), *face.background, style);
     painter_.paint(context.get(), face.content, style);
-    cairo_surface_flush(surface.get());
-    return surface;
+    cairo_surface_flush(surface);
 }
 
 }  // namespace kelda

@@ -48,6 +48,10 @@ public:
     LaidOutFace layout(const View& face, WidgetFamily family) const;
     /// Draws a face laid out on a tile of `family` at `scale` pixels per point (at least 1).
     SurfaceHandle paint(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style) const;
+    /// Draws it as `paint` does, in place of whatever `surface` held: an ARGB32 image of the tile's
+    /// size in pixels, as one drawn again and again to hand its pixels on.
+    void paintOver(cairo_surface_t* surface, const LaidOutFace& face, WidgetFamily family, int scale,
+                   TextStyle style) const;
 
 private:
     // Set up once: loading the fonts costs far more than drawing a tile.

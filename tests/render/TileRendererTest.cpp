@@ -118,5 +118,28 @@ TEST(TileRenderer, LaysOutWhereItDrawsSoThatClicksNeedNoDrawing) {
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(painted.get()), cairo_image_surface_get_data(drawn), bytes), 0);
 }
 
+TEST(TileRenderer, DrawsOverAnImageInUseAsOnAFreshOne) {
+    const GlanceEntry entry = entryWith(R"({"signed_in": true, "written_at": 1765000000, "glance": {"todos": {
+        "count": 1, "items": [{"title": "One", "time": "14:30", "href": "/todos/1"}]}}})");
+    const LaidOutFace laidOut = renderer().layout(TodosView{entry}.body(mediumLight), WidgetFamily::systemMedium);
+    const SurfaceHandle fresh = renderer().paint(laidOut, WidgetFamily::systemMedium, 2, TextStyle::shown);
+    const int width = cairo_image_surface_get_width(fresh.get());
+    const int height = cairo_image_surface_get_height(fresh.get());
+
+    // What an image drawn over held before, opaque ink everywhere and in the transparent corners
+    // too, must not show through.
+    const SurfaceHandle used(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const ContextHandle context(cairo_create(used.get()));
+    cairo_set_source_rgb(context.get(), 0.9, 0.1, 0.3);
+    cairo_paint(context.get());
+    renderer().paintOver(used.get(), laidOut, WidgetFamily::systemMedium, 2, TextStyle::shown);
+
+    ASSERT_EQ(cairo_image_surface_get_stride(used.get()), cairo_image_surface_get_stride(fresh.get()));
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(fresh.get())) *
+                       static_cast<std::size_t>(height);
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(used.get()), cairo_image_surface_get_data(fresh.get()), bytes),
+              0);
+}
+
 }  // namespace
 }  // namespace kelda

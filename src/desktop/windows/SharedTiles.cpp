@@ -11,23 +11,6 @@ namespace {
 /// Another owner of `surface`'s pixels.
 SurfaceHandle shareSurface(const SurfaceHandle& surface) { return SurfaceHandle(cairo_surface_reference(surface.get())); }
 
-/// `face` drawn at `scale` pixels per point, on a surface like `window`'s when there is one.
-SurfaceHandle drawn(const TileRenderer& renderer, const LaidOutFace& face, WidgetFamily family, int scale,
-                    TextStyle style, GdkWindow* window) {
-    SurfaceHandle pixels = renderer.paint(face, family, scale, style);
-    if (!window) return pixels;
-    cairo_surface_set_device_scale(pixels.get(), scale, scale);
-    const Size size = widgetTile(family).size;
-    SurfaceHandle like(gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(size.width),
-                                                         static_cast<int>(size.height)));
-    cairo_t* context = cairo_create(like.get());
-    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context, pixels.get(), 0, 0);
-    cairo_paint(context);
-    cairo_destroy(context);
-    return like;
-}
-
 }  // namespace
 
 std::shared_ptr<const LaidOutFace> SharedTiles::face(const GlanceConfiguration& widget,
@@ -53,17 +36,47 @@ std::shared_ptr<const LaidOutFace> SharedTiles::face(const GlanceConfiguration& 
     return laidOut;
 }
 
+SurfaceHandle SharedTiles::draw(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style,
+                                GdkWindow* window) {
+    if (!window) return renderer_->paint(face, family, scale, style);
+    const Size size = widgetTile(family).size;
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    cairo_surface_t* pixels = staging(window, width * scale, height * scale);
+    renderer_->paintOver(pixels, face, family, scale, style);
+    SurfaceHandle like(gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, width, height));
+    cairo_t* context = cairo_create(like.get());
+    // The surface counts in points, the image in pixels.
+    cairo_scale(context, 1.0 / scale, 1.0 / scale);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context, pixels, 0, 0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    return like;
+}
+
+cairo_surface_t* SharedTiles::staging(GdkWindow* window, int width, int height) {
+    GdkScreen* screen = gdk_window_get_screen(window);
+    const auto kept = std::ranges::find_if(staging_, [&](const Staging& each) {
+        return each.screen == screen && each.width == width && each.height == height;
+    });
+    if (kept != staging_.end()) return kept->image.get();
+    SurfaceHandle image(gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width, height, 1));
+    staging_.push_back(Staging{.screen = screen, .width = width, .height = height, .image = std::move(image)});
+    return staging_.back().image.get();
+}
+
 SurfaceHandle SharedTiles::paint(const std::shared_ptr<const LaidOutFace>& face, WidgetFamily family, int scale,
                                  TextStyle style, GdkWindow* window) {
     const auto shared = std::ranges::find_if(shared_, [&](const Shared& each) { return each.face.lock() == face; });
-    if (shared == shared_.end()) return drawn(*renderer_, *face, family, scale, style, window);
+    if (shared == shared_.end()) return draw(*face, family, scale, style, window);
     // A surface like one window's serves every window on the same screen.
     GdkScreen* screen = window ? gdk_window_get_screen(window) : nullptr;
     const auto painted = std::ranges::find_if(shared->painted, [&](const Painted& each) {
         return each.scale == scale && each.style == style && each.screen == screen;
     });
     if (painted != shared->painted.end()) return shareSurface(painted->surface);
-    SurfaceHandle surface = drawn(*renderer_, *face, family, scale, style, window);
+    SurfaceHandle surface = draw(*face, family, scale, style, window);
     shared->painted.push_back(
         Painted{.screen = screen, .scale = scale, .style = style, .surface = shareSurface(surface)});
     return surface;

@@ -55,8 +55,24 @@ private:
         }
     };
 
+    /// The image that faces of one size are drawn on before they go to a window's display server:
+    /// memory that the server reads as well, kept from face to face, so that no face is copied into
+    /// such memory first, nor is the memory mapped, and faulted in, anew for every face.
+    struct Staging {
+        GdkScreen* screen;
+        int width;
+        int height;
+        SurfaceHandle image;
+    };
+
+    /// `face` drawn at `scale`, on a surface like `window`'s when there is one.
+    SurfaceHandle draw(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style, GdkWindow* window);
+    /// The staging image for `window`'s screen and a tile `width` × `height` pixels.
+    cairo_surface_t* staging(GdkWindow* window, int width, int height);
+
     const TileRenderer* renderer_;
     std::vector<Shared> shared_;
+    std::vector<Staging> staging_;
 };
 
 }  // namespace kelda

@@ -18,6 +18,12 @@ void X11Surface::prepare(GtkWindow* window) const {
     gtk_window_set_skip_pager_hint(window, TRUE);
     // A widget coming up, at the start or on a reload, leaves the keyboard where it is.
     gtk_window_set_focus_on_map(window, FALSE);
+    // The window only copies a finished tile, held by the X server, and at most strokes a focus
+    // ring over it: drawn straight into the window, a frame costs one copy within the server
+    // rather than a buffer made, filled, copied and freed for every window showing the tile.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(GTK_WIDGET(window), FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void X11Surface::place(GtkWindow* window, const Placement& placement) const {
