@@ -104,6 +104,7 @@ TEST(HostWindowsByDefault, AllFiveStandApartOnTheScreenAsUndecoratedDesktopWidge
         EXPECT_TRUE(window.instanceName == "kelda-widgets" || window.className == "kelda-widgets")
             << "WM_CLASS is " << window.instanceName << ", " << window.className;
         EXPECT_TRUE(window.undecorated) << "_MOTIF_WM_HINTS does not ask for no decorations";
+        EXPECT_TRUE(window.heldToItsSize) << "WM_NORMAL_HINTS let a window manager resize it";
         for (const char* state : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                   "_NET_WM_STATE_SKIP_PAGER"}) {
             EXPECT_NE(std::find(window.states.begin(), window.states.end(), state), window.states.end())

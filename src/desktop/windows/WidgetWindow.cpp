@@ -64,9 +64,16 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     gtk_window_set_title(window, localizedString(placement_.widget->displayName).c_str());
     gtk_window_set_role(window, role_.c_str());
     gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_default_size(window, static_cast<int>(tile.size.width), static_cast<int>(tile.size.height));
-    gtk_widget_set_size_request(window_, static_cast<int>(tile.size.width), static_cast<int>(tile.size.height));
+    const int width = static_cast<int>(tile.size.width);
+    const int height = static_cast<int>(tile.size.height);
+    // Held to the tile's size by its geometry rather than by being made not resizable, for which GTK
+    // guesses a default size from the monitor's work area, read from the display server four times
+    // over as each window comes up.
+    GdkGeometry tileSize{.min_width = width, .min_height = height, .max_width = width, .max_height = height};
+    gtk_window_set_geometry_hints(window, nullptr, &tileSize,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_default_size(window, width, height);
+    gtk_widget_set_size_request(window_, width, height);
     gtk_widget_set_app_paintable(window_, TRUE);
     // Transparent corners need a visual with alpha, which only a compositor blends.
     GdkScreen* screen = gtk_widget_get_screen(window_);

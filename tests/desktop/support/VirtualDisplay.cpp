@@ -158,6 +158,13 @@ std::vector<WindowInfo> VirtualDisplay::windows() {
             info.undecorated = items >= 3 && (hints[0] & 2) != 0 && hints[2] == 0;
             XFree(data);
         }
+        XSizeHints sizes{};
+        long given = 0;
+        if (XGetWMNormalHints(connection_, info.id, &sizes, &given)) {
+            info.heldToItsSize = (sizes.flags & PMinSize) && (sizes.flags & PMaxSize) &&
+                                 sizes.min_width == info.geometry.width && sizes.max_width == info.geometry.width &&
+                                 sizes.min_height == info.geometry.height && sizes.max_height == info.geometry.height;
+        }
         found.push_back(std::move(info));
     }
     XFree(children);

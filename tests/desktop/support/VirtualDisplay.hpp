@@ -42,6 +42,8 @@ struct WindowInfo {
     std::vector<std::string> states;
     /// Whether _MOTIF_WM_HINTS asks for no decorations at all.
     bool undecorated = false;
+    /// Whether WM_NORMAL_HINTS give its present size as both the least and the most it may have.
+    bool heldToItsSize = false;
 };
 
 /// An opaque colour of the screen.
