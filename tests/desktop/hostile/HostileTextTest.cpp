@@ -32,12 +32,21 @@ std::string withTitles(const std::string& title) {
     return json;
 }
 
-/// How long a `reload` takes from start to answer.
-std::chrono::milliseconds reloadRoundTrip(const HostSession& session) {
+/// How long the tool takes from start to end when it runs `arguments`.
+std::chrono::milliseconds toolRun(const HostSession& session, const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
-    const Completion done = session.runTool({"reload"}, 60s);
+    const Completion done = session.runTool(arguments, 60s);
     EXPECT_EQ(done.status, ExitStatus::exited(0)) << done.err;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+/// How long a `reload` takes from start to answer.
+std::chrono::milliseconds reloadRoundTrip(const HostSession& session) { return toolRun(session, {"reload"}); }
+
+/// The part of a reload's time that is the tool's own start and end, the least of a few runs that
+/// ask nothing: under a sanitizer on a slow machine it alone is a good part of the bound.
+std::chrono::milliseconds toolStart(const HostSession& session) {
+    return std::min({toolRun(session, {"--version"}), toolRun(session, {"--version"}), toolRun(session, {"--version"})});
 }
 
 struct HugeTitle {
@@ -88,7 +97,9 @@ TEST_P(HostWithHugeTitles, AnswersReloadPromptlyAndDrawsTheFaceWithinASecond) {
         slowest = std::max(slowest, reloadRoundTrip(session));
         bestAnswer = std::min(bestAnswer, slowest);
     }
-    EXPECT_LT(bestAnswer, promptly(100ms)) << "reload waited for the drawing of the huge titles";
+    const auto ownStart = toolStart(session);
+    EXPECT_LT(bestAnswer - ownStart, promptly(100ms))
+        << "reload waited for the drawing of the huge titles (the tool's own start takes " << ownStart.count() << " ms)";
     EXPECT_LT(bestDrawing, promptly(1000ms)) << "the faces took that long to show the huge titles";
 }
 
