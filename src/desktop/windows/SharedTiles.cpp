@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/CairoHandle.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {
@@ -45,13 +46,12 @@ SurfaceHandle SharedTiles::draw(const LaidOutFace& face, WidgetFamily family, in
     cairo_surface_t* pixels = staging(window, width * scale, height * scale);
     renderer_->paintOver(pixels, face, family, scale, style);
     SurfaceHandle like(gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, width, height));
-    cairo_t* context = cairo_create(like.get());
+    const ContextHandle context(cairo_create(like.get()));
     // The surface counts in points, the image in pixels.
-    cairo_scale(context, 1.0 / scale, 1.0 / scale);
-    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context, pixels, 0, 0);
-    cairo_paint(context);
-    cairo_destroy(context);
+    cairo_scale(context.get(), 1.0 / scale, 1.0 / scale);
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context.get(), pixels, 0, 0);
+    cairo_paint(context.get());
     return like;
 }
 
