@@ -47,6 +47,15 @@ const std::vector<std::string> sampleDayReadOut = {
     R"(link "Send Piet the scripts, 4:00 PM" jump kelda:///todos/3)",
 };
 
+/// What a screen reader reads of the to-dos over glance-afternoon.json.
+const std::vector<std::string> afternoonReadOut = {
+    R"(label "DUE TODAY")",
+    R"(label "3")",
+    R"(link "Book the venue, 4:00 PM" jump kelda:///todos/5)",
+    R"(link "Sign the lease, 5:15 PM" jump kelda:///todos/6)",
+    R"(link "Water the plants" jump kelda:///home)",
+};
+
 Command probeCommand(const HostSession& session, const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {KELDA_ACCESSIBILITY_PROBE};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -217,14 +226,7 @@ TEST_F(HostAccessibility, ANewSnapshotGivesANewTreeAndTheScreenReaderIsTold) {
     const auto listener = listenFor(session, {"object:children-changed", "object:visible-data-changed"});
 
     session.replaceSnapshot(fixture("glance-afternoon.json"));
-    const std::vector<std::string> afternoon = {
-        R"(label "DUE TODAY")",
-        R"(label "3")",
-        R"(link "Book the venue, 4:00 PM" jump kelda:///todos/5)",
-        R"(link "Sign the lease, 5:15 PM" jump kelda:///todos/6)",
-        R"(link "Water the plants" jump kelda:///home)",
-    };
-    EXPECT_EQ(readOut(waitForReadOut(session, todosName, afternoon)), afternoon);
+    EXPECT_EQ(readOut(waitForReadOut(session, todosName, afternoonReadOut)), afternoonReadOut);
     EXPECT_TRUE(heard(*listener, "object:children-changed:add", todosName)) << listener->output().text();
     // The last word on a change: everything before it has come too.
     ASSERT_TRUE(heard(*listener, "object:visible-data-changed", todosName)) << listener->output().text();
@@ -236,6 +238,21 @@ TEST_F(HostAccessibility, ANewSnapshotGivesANewTreeAndTheScreenReaderIsTold) {
             EXPECT_GE(event["detail1"].get<int>(), 2) << line;
         }
     }
+}
+
+TEST_F(HostAccessibility, AWindowChangedBeforeAnyScreenReaderCameReadsAsItsFaceIsNowAndIsHeardAsTheKeyboardMoves) {
+    ASSERT_NO_FATAL_FAILURE(start(numberedSampleDay(session), {"--scheme", "light"}));
+    const WindowInfo& window = windows.at(todos.role());
+    // The face changes before any screen reader has come to read the window.
+    const std::string afternoon = fixture("glance-afternoon.json");
+    session.replaceSnapshot(afternoon);
+    ASSERT_TRUE(session.showsEventually(window, session.renderedFace(todos, "light", afternoon), "afternoon"));
+    const auto listener = listenFor(session, {"object:state-changed:focused"});
+
+    giveKeyboard(session, window);
+    pressKeys(session.display(), {"Tab"});
+    EXPECT_TRUE(heard(*listener, "object:state-changed:focused", "Book the venue, 4:00 PM", 1));
+    EXPECT_EQ(readOut(waitForReadOut(session, todosName, afternoonReadOut)), afternoonReadOut);
 }
 
 TEST_F(HostAccessibility, TheSignedOutFaceAsksToSignInAndOpensTheWidgetUrl) {

@@ -19,9 +19,11 @@ namespace {
 
 /// What a window's accessible holds between two faces.
 struct FaceChildren {
-    /// In reading order.
+    /// The face's texts and links, in reading order, and the widget's URL.
+    kelda::AccessibleContent content;
+    /// An object for each of the content's elements, made once assistive technology first looks.
     std::vector<kelda::GObjectPointer<AtkObject>> children;
-    std::optional<std::string> widgetUrl;
+    bool listed = false;
 };
 
 }  // namespace
@@ -125,15 +127,29 @@ void dropChildrenFrom(KeldaWidgetAccessible* accessible, std::size_t count) {
     }
 }
 
-/// Makes `content` the accessible's children and default action, telling assistive technology.
-/// A child that says the same as before in the same place stays, so that a screen reader keeps
-/// its place on it and hears only what changed.
-void replaceChildren(KeldaWidgetAccessible* accessible, const kelda::AccessibleContent& content) {
-    accessible->face->widgetUrl = content.widgetUrl;
+/// Makes the objects for the face's texts and links, the first time assistive technology looks at the
+/// window or the keyboard focus reaches a link. Until then no one can hear of them, and a desktop
+/// of widgets need not make and keep an object for every text of every face on every window.
+void listChildren(KeldaWidgetAccessible* accessible) {
+    FaceChildren& face = *accessible->face;
+    if (face.listed) return;
+    face.listed = true;
+    for (std::size_t index = 0; index < face.content.elements.size(); ++index) {
+        face.children.emplace_back(newChild(accessible, face.content.elements[index], index));
+    }
+}
+
+/// Makes `content` the accessible's children and default action, telling assistive technology once
+/// it has looked. A child that says the same as before in the same place stays, so that a screen
+/// reader keeps its place on it and hears only what changed.
+void replaceChildren(KeldaWidgetAccessible* accessible, kelda::AccessibleContent content) {
+    accessible->face->content = std::move(content);
+    if (!accessible->face->listed) return;
+    const kelda::AccessibleContent& shown = accessible->face->content;
     std::vector<kelda::GObjectPointer<AtkObject>>& children = accessible->face->children;
-    dropChildrenFrom(accessible, content.elements.size());
-    for (std::size_t index = 0; index < content.elements.size(); ++index) {
-        const kelda::AccessibleElement& element = content.elements[index];
+    dropChildrenFrom(accessible, shown.elements.size());
+    for (std::size_t index = 0; index < shown.elements.size(); ++index) {
+        const kelda::AccessibleElement& element = shown.elements[index];
         const auto offset = static_cast<std::ptrdiff_t>(index);
         if (index < children.size()) {
             if (*asElement(children[index].get())->element == element) continue;
@@ -151,7 +167,7 @@ void replaceChildren(KeldaWidgetAccessible* accessible, const kelda::AccessibleC
 /// is nothing to open.
 const std::string* openedUrl(AtkAction* action) {
     if (G_TYPE_CHECK_INSTANCE_TYPE(action, kelda_widget_accessible_get_type())) {
-        const std::optional<std::string>& url = asWidgetAccessible(action)->face->widgetUrl;
+        const std::optional<std::string>& url = asWidgetAccessible(action)->face->content.widgetUrl;
         return url ? &*url : nullptr;
     }
     const KeldaAccessibleElement* element = asElement(action);
@@ -268,18 +284,22 @@ static void widgetAccessibleFinalize(GObject* object) {
 }
 
 static gint widgetAccessibleChildCount(AtkObject* object) {
+    listChildren(asWidgetAccessible(object));
     return static_cast<gint>(asWidgetAccessible(object)->face->children.size());
 }
 
 static AtkObject* widgetAccessibleChild(AtkObject* object, gint index) {
+    listChildren(asWidgetAccessible(object));
     const std::vector<kelda::GObjectPointer<AtkObject>>& children = asWidgetAccessible(object)->face->children;
     if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;
     return ATK_OBJECT(g_object_ref(children[static_cast<std::size_t>(index)].get()));
 }
 
 static void widgetAccessibleWidgetUnset(GtkAccessible* gtkAccessible) {
-    // The children hold on to their parent: letting them go with the window breaks the cycle.
+    // The children hold on to their parent: letting them go with the window breaks the cycle. None
+    // are made again for a window that is gone.
     dropChildrenFrom(asWidgetAccessible(gtkAccessible), 0);
+    asWidgetAccessible(gtkAccessible)->face->listed = true;
     GTK_ACCESSIBLE_CLASS(kelda_widget_accessible_parent_class)->widget_unset(gtkAccessible);
 }
 
@@ -315,13 +335,13 @@ AccessibleWidget::AccessibleWidget(GtkWidget* window) : window_(window) {}
 void AccessibleWidget::follow(const LayoutBox& layout, TextStyle style) {
     AccessibleContent content = accessibleContent(layout);
     if (style == TextStyle::redacted) content.elements.clear();
-    if (content == content_) return;
+    const AccessibleContent& shown = this->content();
+    if (content == shown) return;
     const std::optional<std::size_t> focus =
-        focused_ ? sameLink(content, content_.elements[*focused_], *focused_) : std::nullopt;
+        focused_ ? sameLink(content, shown.elements[*focused_], *focused_) : std::nullopt;
     // A focused child that stays as it was keeps the focus without a word; any other loses it first.
-    if (!focus || focus != focused_ || content.elements[*focus] != content_.elements[*focus]) setFocus(std::nullopt);
-    content_ = std::move(content);
-    replaceChildren(accessibleOf(window_), content_);
+    if (!focus || focus != focused_ || content.elements[*focus] != shown.elements[*focus]) setFocus(std::nullopt);
+    replaceChildren(accessibleOf(window_), std::move(content));
     setFocus(focus);
 }
 
@@ -333,7 +353,7 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab: {
         const bool backward = event.keyval == GDK_KEY_ISO_Left_Tab || (event.state & GDK_SHIFT_MASK);
-        showFocus(nextLink(content_, focused_, backward ? FocusDirection::backward : FocusDirection::forward));
+        showFocus(nextLink(content(), focused_, backward ? FocusDirection::backward : FocusDirection::forward));
         return true;
     }
     case GDK_KEY_Return:
@@ -341,7 +361,7 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-        if (focused_) openLink(*content_.elements[*focused_].url);
+        if (focused_) openLink(*content().elements[*focused_].url);
         return true;
     case GDK_KEY_Escape:
         showFocus(std::nullopt);
@@ -354,13 +374,18 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
 void AccessibleWidget::dropFocus() { showFocus(std::nullopt); }
 
 void AccessibleWidget::drawFocus(cairo_t* context) const {
-    if (focused_) drawFocusRing(context, content_.elements[*focused_]);
+    if (focused_) drawFocusRing(context, content().elements[*focused_]);
 }
+
+const AccessibleContent& AccessibleWidget::content() const { return accessibleOf(window_)->face->content; }
 
 void AccessibleWidget::setFocus(std::optional<std::size_t> link) {
     if (link == focused_) return;
-    // The children are gone once the window is: then only the focus moves.
-    const std::vector<kelda::GObjectPointer<AtkObject>>& children = accessibleOf(window_)->face->children;
+    KeldaWidgetAccessible* accessible = accessibleOf(window_);
+    // A screen reader hears of every link the focus reaches, looked at or not. The children are
+    // gone once the window is: then only the focus moves.
+    if (link) listChildren(accessible);
+    const std::vector<kelda::GObjectPointer<AtkObject>>& children = accessible->face->children;
     const auto tell = [&](std::optional<std::size_t> index, bool focused) {
         if (!index || *index >= children.size()) return;
         asLink(children[*index].get())->focused = focused;

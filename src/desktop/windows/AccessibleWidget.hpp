@@ -24,8 +24,9 @@ public:
     explicit AccessibleWidget(GtkWidget* window);
 
     /// Follows the face on show, laid out as `layout` and drawn in `style`: when what it says
-    /// changed, assistive technology gets the new children and is told, and the focus stays on the
-    /// link to the same URL, or goes. Redacted texts say nothing, so a placeholder has no children.
+    /// changed, assistive technology that has looked at the window gets the new children and is
+    /// told (one that has not finds them when it first looks), and the focus stays on the link to
+    /// the same URL, or goes. Redacted texts say nothing, so a placeholder has no children.
     void follow(const LayoutBox& layout, TextStyle style);
     /// Tab and Shift+Tab move the focus, Enter and Space open the focused link, Escape drops the
     /// focus; false for any other key.
@@ -36,13 +37,14 @@ public:
     void drawFocus(cairo_t* context) const;
 
 private:
+    /// The face's texts and links, as the window's accessible holds them.
+    const AccessibleContent& content() const;
     /// Moves the focus, telling assistive technology.
     void setFocus(std::optional<std::size_t> link);
     /// Moves the focus and draws the window again to show it.
     void showFocus(std::optional<std::size_t> link);
 
     GtkWidget* window_;
-    AccessibleContent content_;
     /// The focused link's index in the content's elements.
     std::optional<std::size_t> focused_;
 };
