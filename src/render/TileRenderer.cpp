@@ -37,22 +37,29 @@ LaidOutFace TileRenderer::layout(const View& face, WidgetFamily family) const {
 }
 
 SurfaceHandle TileRenderer::paint(const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style) const {
-    assert(scale >= 1);
     const WidgetTile tile = widgetTile(family);
     SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(tile.size.width) * scale,
                                                      static_cast<int>(tile.size.height) * scale));
-    paintOver(surface.get(), face, family, scale, style);
+    // A new image is clear already.
+    draw(surface.get(), face, family, scale, style);
     return surface;
 }
 
 void TileRenderer::paintOver(cairo_surface_t* surface, const LaidOutFace& face, WidgetFamily family, int scale,
                              TextStyle style) const {
+    {
+        const ContextHandle clearing(cairo_create(surface));
+        cairo_set_operator(clearing.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(clearing.get());
+    }
+    draw(surface, face, family, scale, style);
+}
+
+void TileRenderer::draw(cairo_surface_t* surface, const LaidOutFace& face, WidgetFamily family, int scale,
+                        TextStyle style) const {
     assert(scale >= 1);
     const WidgetTile tile = widgetTile(family);
     const ContextHandle context(cairo_create(surface));
-    cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
-    cairo_paint(context.get());
-    cairo_set_operator(context.get(), CAIRO_OPERATOR_OVER);
     cairo_scale(context.get(), scale, scale);
     appendContinuousRoundedRect(context.get(), Rect{0, 0, tile.size.width, tile.size.height}, tile.cornerRadius);
     cairo_clip(context.get());

@@ -54,6 +54,9 @@ public:
                    TextStyle style) const;
 
 private:
+    /// Draws the face on `surface`, an ARGB32 image of the tile's size in pixels that is clear.
+    void draw(cairo_surface_t* surface, const LaidOutFace& face, WidgetFamily family, int scale, TextStyle style) const;
+
     // Set up once: loading the fonts costs far more than drawing a tile.
     PangoText text_;
     LayoutEngine layout_;
