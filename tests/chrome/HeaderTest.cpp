@@ -1,6 +1,8 @@
 #include "chrome/Header.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unicode/locid.h>
 
 #include "support/TreeQuery.hpp"

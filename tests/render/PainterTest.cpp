@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RenderTestSupport.hpp"
 #include "render/CairoHandle.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FaceTestSupport.hpp"
 
 namespace kelda {
