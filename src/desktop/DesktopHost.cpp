@@ -40,8 +40,8 @@ std::vector<Placement> replaced(std::vector<Placement> placements, const Placeme
 }
 
 /// Everything the running host holds, built once the application has started: the widgets on the
-/// desktop as host.ini places them, in the scheme kept, the gallery, and the session bus's
-/// commands. The desktop shows host.ini, but for a widget being dragged.
+/// desktop as host.ini places them, in the scheme kept, the gallery, and what the session bus's
+/// commands do. The desktop shows host.ini, but for a widget being dragged.
 class DesktopHost {
 public:
     DesktopHost(GtkApplication* application, const std::vector<GlanceConfiguration>& bundle,
@@ -60,8 +60,7 @@ public:
           settings_(config, std::move(settings), bundle, diagnostics_, [this](const HostSettings& shown) {
               roster_.arrange(shown.placements);
               scheme_.follow(shown.scheme);
-          }),
-          bus_(bus(), [this](const HostCommand& command) { return act(command); }) {
+          }) {
         roster_.setScheme(scheme_.scheme());
         roster_.arrange(settings_.settings().placements);
         if (const std::optional<std::filesystem::path> container = containerLocation()) {
@@ -86,9 +85,6 @@ public:
         reloadAllWhenWritten();
     }
 
-private:
-    GDBusConnection* bus() const { return g_application_get_dbus_connection(G_APPLICATION(application_)); }
-
     /// Acts on a call over the session bus; false for a reload of a kind no widget placed has.
     bool act(const HostCommand& command) {
         switch (command.verb) {
@@ -110,6 +106,9 @@ private:
         }
         return false;
     }
+
+private:
+    GDBusConnection* bus() const { return g_application_get_dbus_connection(G_APPLICATION(application_)); }
 
     void reloadAll() {
         roster_.reloadAll();
@@ -195,7 +194,6 @@ private:
     std::optional<std::filesystem::path> snapshot_;
     std::optional<FileWatch> snapshotWatch_;
     SourceId writerTimer_;
-    HostBusServer bus_;
 };
 
 /// The application's life: the host built on its first activation, a second host's activation
@@ -245,6 +243,10 @@ struct RunState {
         if (const auto& host = static_cast<RunState*>(data)->host) host->refresh();
         return G_SOURCE_CONTINUE;
     }
+
+    /// A call over the session bus. GLib hands calls over in the main loop, which runs only once the
+    /// first activation has built the host.
+    bool act(const HostCommand& command) const { return !host || host->act(command); }
 };
 
 }  // namespace
@@ -272,6 +274,12 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
     RunState state{&widgets, config, std::get<HostSettings>(std::move(read)), &options, &providerClock, diagnostics};
     const GObjectPointer<GtkApplication> application(
         gtk_application_new(hostApplicationId().c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    // Served before the application owns its name on the bus, which is the moment the bus hands it
+    // the call that started it by activation: an interface exported only once the host is built
+    // would refuse that call. The application takes the same shared connection.
+    ErrorHolder busError;
+    const GObjectPointer<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, busError.out()));
+    const HostBusServer busServer(bus.get(), [&state](const HostCommand& command) { return state.act(command); });
     // The first activation starts the widgets; a later one comes from a second host handing over.
     const SignalConnection activated(application.get(), "activate", G_CALLBACK(&RunState::activated), &state);
     const SignalConnection shutDown(application.get(), "shutdown", G_CALLBACK(&RunState::shutDown), &state);

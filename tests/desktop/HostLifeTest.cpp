@@ -1,12 +1,18 @@
 // The host's life as a process: it ends cleanly on a signal, reloads when asked over D-Bus or when
-// a second host hands over to it, and refuses a bad host.ini or a missing display in one line.
+// a second host hands over to it, answers the call that started it by D-Bus activation, and refuses
+// a bad host.ini or a missing display in one line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "kelda/BuildSettings.hpp"
 
 namespace kelda {
 namespace {
@@ -93,6 +99,46 @@ TEST(HostReload, WithoutAHostTheReloadCommandSaysSoInOneLine) {
         EXPECT_EQ(done.status, ExitStatus::exited(1));
         EXPECT_EQ(done.errorLines.size(), 1u) << done.err;
         EXPECT_EQ(done.out, "");
+    }
+}
+
+/// Calls `method` of `interface` at `destination` with `arguments` through `gdbus call`, on the
+/// session's bus, which starts the destination to answer when it can.
+Completion gdbusCall(const HostSession& session, const std::string& destination, const std::string& interface,
+                     const std::string& method, const std::vector<std::string>& arguments = {}) {
+    std::string path = "/" + interface;
+    std::replace(path.begin(), path.end(), '.', '/');
+    std::vector<std::string> command = {"/usr/bin/gdbus", "call", "--session", "--dest", destination,
+                                        "--object-path", path, "--method", interface + "." + method};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runToCompletion({command, session.environment()}, 60s);
+}
+
+TEST(HostLife, StartedByDBusActivationForAMethodAnswersThatCall) {
+    const std::string id = std::string(hostBundleIdentifier) + ".Widgets";
+    const std::string morning = fixture("glance-morning.json");
+    const std::vector<std::vector<std::string>> calls = {{"ReloadTimelines", "todos"}, {"ReloadAllTimelines"}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.front());
+        HostSession session;
+        session.writeHostSettings({todos});
+        session.replaceSnapshot(morning);
+        session.makeHostActivatable();
+
+        const Completion answer = gdbusCall(session, id, id, call.front(), {call.begin() + 1, call.end()});
+        EXPECT_EQ(answer.status, ExitStatus::exited(0)) << answer.err;
+        EXPECT_EQ(answer.out, "()\n");
+        const auto window = session.waitForWindow(todos);
+        ASSERT_TRUE(window) << "the bus started no host";
+        EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", morning), "todos-activated"));
+
+        // The bus's child, not ours: ended through its process id, and gone once its windows are.
+        const Completion owner =
+            gdbusCall(session, "org.freedesktop.DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID", {id});
+        unsigned pid = 0;
+        ASSERT_EQ(std::sscanf(owner.out.c_str(), "(uint32 %u,)", &pid), 1) << owner.out << owner.err;
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+        EXPECT_TRUE(session.waitUntilGone(todos.role()));
     }
 }
 

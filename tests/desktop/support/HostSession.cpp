@@ -10,6 +10,7 @@
 #include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
+#include "kelda/BuildSettings.hpp"
 
 namespace kelda::testing {
 
@@ -146,6 +147,17 @@ ChildProcess& HostSession::startHost(const std::vector<std::string>& arguments) 
     command.insert(command.end(), arguments.begin(), arguments.end());
     hosts_.push_back(std::make_unique<ChildProcess>(Command{command, environment_}));
     return *hosts_.back();
+}
+
+void HostSession::makeHostActivatable() const {
+    // The bus starts services with its own environment: the session's goes on the command line.
+    std::string exec = "/usr/bin/env";
+    for (const auto& [name, value] : environment_) exec += " " + name + "=" + value;
+    exec += " " + toolPath() + " --container " + container().string() + " --now " + std::to_string(now) +
+            " host --verbose";
+    const std::string name = std::string(hostBundleIdentifier) + ".Widgets";
+    writeText(SessionBus::servicesFolder(folder() / "bus") / (name + ".service"),
+              "[D-BUS Service]\nName=" + name + "\nExec=" + exec + "\n");
 }
 
 Completion HostSession::runTool(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const {

@@ -86,6 +86,9 @@ public:
 
     /// Starts `kelda-widgets --container … --now … host` followed by `arguments`.
     ChildProcess& startHost(const std::vector<std::string>& arguments = {"--verbose"});
+    /// Lets the session bus start `kelda-widgets --container … --now … host --verbose` when the host's
+    /// name is called, as an installed host is started by D-Bus activation.
+    void makeHostActivatable() const;
     /// Runs `kelda-widgets --container … --now …` followed by `arguments` to its end, killing it after `timeout`.
     Completion runTool(const std::vector<std::string>& arguments,
                        std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;

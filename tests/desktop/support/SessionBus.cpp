@@ -8,7 +8,7 @@
 namespace kelda::testing {
 
 Command SessionBus::daemonCommand(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(servicesFolder(folder));
     const auto configuration = folder / "session.conf";
     std::ofstream(configuration) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -16,6 +16,7 @@ Command SessionBus::daemonCommand(const std::filesystem::path& folder) {
   <type>session</type>
   <listen>unix:dir=)" << folder.string() << R"(</listen>
   <auth>EXTERNAL</auth>
+  <servicedir>)" << servicesFolder(folder).string() << R"(</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
