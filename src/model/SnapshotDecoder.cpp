@@ -660,14 +660,26 @@ DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable,
     return snapshot;
 }
 
+/// Whether the DOM refused a document for what may be an integer beyond 64 bits, which a real field
+/// accepts: older simdjson (Debian 12's) reports such an integer as a malformed number, which the
+/// on-demand reader then tells apart, newer ones (Debian 13's) as a big integer. Asked of the type,
+/// so that it compiles against either.
+template <class Code>
+constexpr bool mayHoldABigInteger(Code error) {
+    if constexpr (requires { Code::BIGINT_ERROR; }) {
+        if (error == Code::BIGINT_ERROR) return true;
+    }
+    return error == Code::NUMBER_ERROR;
+}
+
 /// Decodes with `parser`, whose buffers hold the document's tape until it parses another.
 DecodeResult decodeWith(dom::parser& parser, std::string_view json, std::size_t paddingAvailable) {
     dom::element top;
     const error_code error =
         parser.parse(json.data(), json.size(), paddingAvailable < simdjson::SIMDJSON_PADDING).get(top);
-    // The DOM cannot hold integers beyond 64 bits and reports them as malformed numbers, though a real
-    // field accepts them. The on-demand reader tells the two apart, at a cost only these documents pay.
-    if (error == simdjson::NUMBER_ERROR) return decodeOnDemand(json, paddingAvailable);
+    // The DOM cannot hold integers beyond 64 bits, though a real field accepts them. The on-demand
+    // reader reads them, at a cost only these documents pay.
+    if (mayHoldABigInteger(error)) return decodeOnDemand(json, paddingAvailable);
     FailureTrail trail;
     if (error != SUCCESS) {
         trail.reject(error);
@@ -679,9 +691,16 @@ DecodeResult decodeWith(dom::parser& parser, std::string_view json, std::size_t 
     return snapshot;
 }
 
+/// Whether `json` starts with a byte-order mark, which no JSON text does. Newer simdjson skips one
+/// and older ones refuse it; the decoder refuses it whatever the version.
+bool startsWithByteOrderMark(std::string_view json) { return json.starts_with("\xEF\xBB\xBF"); }
+
+DecodeFailure byteOrderMarkFailure() { return {"$", "not valid JSON: a byte-order mark before the document"}; }
+
 }  // namespace
 
 DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable) {
+    if (startsWithByteOrderMark(json)) return byteOrderMarkFailure();
     // A large document is read on demand straight into the records: the DOM's tape and strings would
     // weigh more than the document itself, on top of it and the records. Both readers accept the same
     // documents but word some reasons apart, so one rejected this way is read again the DOM's way, to
@@ -707,7 +726,9 @@ std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size
 
 std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes) {
     const std::size_t paddingAvailable = bytes.capacity() - bytes.size();
-    if (bytes.size() < onDemandFrom) return decodeSnapshotOrNothing(bytes, paddingAvailable);
+    if (bytes.size() < onDemandFrom || startsWithByteOrderMark(bytes)) {
+        return decodeSnapshotOrNothing(bytes, paddingAvailable);
+    }
     // Without the padding the reader works on a copy, whose pages are not these.
     PagesBehind behind(bytes);
     PagesBehind* const releasing = paddingAvailable >= simdjson::SIMDJSON_PADDING ? &behind : nullptr;

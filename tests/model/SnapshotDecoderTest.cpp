@@ -172,6 +172,9 @@ const RejectCase rejectCases[] = {
     {"reject-count-big-integer.json",
      {"$.glance.needs_ok.count", "expected an integer, found an integer outside the signed 64-bit range"}},
     {"reject-big-integer-then-type-mismatch.json", {"$.glance.role", "expected a string, found a number"}},
+    // JSON text never starts with a byte-order mark, whichever simdjson reads it.
+    {"reject-byte-order-mark.json", {"$", "not valid JSON: a byte-order mark before the document"}},
+    {"reject-byte-order-mark-then-big-integer.json", {"$", "not valid JSON: a byte-order mark before the document"}},
     // Paths name keys as the document writes them.
     {"reject-uppercase-key-string.json", {"$.WRITTEN_AT", "expected a number, found a string"}},
     {"reject-non-ascii-key-number.json", {"$.glance[\"NEEDS_O\u212A\"]", "expected an object, found a number"}},
@@ -278,7 +281,9 @@ std::string pastLargeSize(std::string_view json) {
 TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
     std::vector<std::string> documents;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
-        documents.push_back(readFixture(entry.path().filename().string()));
+        std::string json = readFixture(entry.path().filename().string());
+        // Blanks put before a byte-order mark would take it from the start, where only it is one.
+        if (!json.starts_with("\xEF\xBB\xBF")) documents.push_back(std::move(json));
     }
     // What the large reader handles in its own way: escapes in keys and strings, and nesting.
     documents.insert(documents.end(), {
