@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
-  libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
+  libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev libboost-locale-dev
   gettext libpng-dev
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
   xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev

@@ -1,9 +1,12 @@
 #include "host/Localization.hpp"
 
-#include <libintl.h>
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/message.hpp>
 
-#include <clocale>
-#include <mutex>
+#include <cstdlib>
+#include <locale>
+#include <optional>
+#include <vector>
 
 #include "host/BundleResources.hpp"
 
@@ -13,22 +16,70 @@ namespace {
 
 constexpr const char* textDomain = "kelda-widgets";
 
-/// Points gettext at the installed or bundled catalogues, in UTF-8 whatever the character locale.
-void bindTextDomain() {
-    static std::once_flag bound;
-    std::call_once(bound, [] {
-        const std::string catalogues = messageCatalogueDirectory().string();
-        bindtextdomain(textDomain, catalogues.c_str());
-        bind_textdomain_codeset(textDomain, "UTF-8");
-    });
+using Catalogue = boost::locale::message_format<char>;
+
+/// The catalogues of the user's languages, most wanted first, each held by a locale as facets are;
+/// none until the language is adopted.
+std::vector<std::locale>& userCatalogues() {
+    static std::vector<std::locale> catalogues;
+    return catalogues;
+}
+
+std::string_view environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+/// The user's languages in order of preference: LANGUAGE's list, else the message locale (LC_ALL,
+/// LC_MESSAGES, LANG). Unlike gettext, which takes LANGUAGE only under a locale other than C (and,
+/// from glibc 2.39 on, C.UTF-8), the list counts whatever the locale, so that `LANGUAGE=de` speaks
+/// German also in a bare environment or on a machine with no locales generated.
+std::vector<std::string> userLanguages() {
+    std::vector<std::string> languages;
+    for (std::string_view list = environmentValue("LANGUAGE"); !list.empty();) {
+        const std::size_t colon = list.find(':');
+        if (colon != 0) languages.emplace_back(list.substr(0, colon));
+        list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+    }
+    if (!languages.empty()) return languages;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const std::string_view locale = environmentValue(name); !locale.empty()) return {std::string(locale)};
+    }
+    return languages;
+}
+
+/// The catalogue of `language`, a locale name such as "de", "de_AT" or "de_DE.UTF-8@euro", found as
+/// gettext finds it (de_AT, then de); nothing for C and POSIX, whose texts are the keys.
+std::optional<std::locale> catalogueFor(std::string_view language, const std::string& folder) {
+    std::string_view rest = language;
+    boost::locale::gnu_gettext::messages_info info;
+    if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+        info.variant = rest.substr(at + 1);
+        rest = rest.substr(0, at);
+    }
+    rest = rest.substr(0, rest.find('.'));
+    const std::size_t underscore = rest.find('_');
+    info.language = rest.substr(0, underscore);
+    if (underscore != std::string_view::npos) info.country = rest.substr(underscore + 1);
+    if (info.language.empty() || info.language == "C" || info.language == "POSIX") return std::nullopt;
+    info.encoding = "UTF-8";
+    info.paths = {folder};
+    info.domains = {boost::locale::gnu_gettext::messages_info::domain(textDomain)};
+    try {
+        return std::locale(std::locale::classic(), boost::locale::gnu_gettext::create_messages_facet<char>(info));
+    } catch (const std::exception&) {
+        return std::nullopt;  // a catalogue that cannot be read is no translation
+    }
 }
 
 std::string translation(std::string_view key) {
-    // gettext answers the empty key with the catalogue's header.
+    // A catalogue answers the empty key with its header.
     if (key.empty()) return {};
-    bindTextDomain();
     const std::string terminated(key);
-    return dgettext(textDomain, terminated.c_str());
+    for (const std::locale& catalogue : userCatalogues()) {
+        if (const char* found = std::use_facet<Catalogue>(catalogue).get(0, nullptr, terminated.c_str())) return found;
+    }
+    return terminated;
 }
 
 }  // namespace
@@ -52,12 +103,14 @@ std::string localizedString(std::string_view key, std::span<const std::int64_t> 
 }
 
 void adoptUserLanguage() {
-    // Only the message category follows the user: numbers and character classes stay "C", so
-    // decoding and every number the program writes read the same under any locale.
-    const char* messages = std::setlocale(LC_MESSAGES, "");
-    const std::string_view resolved = messages == nullptr ? "C" : messages;
-    // gettext ignores LANGUAGE under the "C" locale; C.UTF-8 lets it choose.
-    if (resolved == "C" || resolved == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
+    // The program's locale stays "C", so that decoding and every number it writes read the same under
+    // any locale: the catalogues are chosen from the environment rather than through setlocale.
+    const std::string folder = messageCatalogueDirectory().string();
+    std::vector<std::locale> catalogues;
+    for (const std::string& language : userLanguages()) {
+        if (auto catalogue = catalogueFor(language, folder)) catalogues.push_back(std::move(*catalogue));
+    }
+    userCatalogues() = std::move(catalogues);
 }
 
 }  // namespace kelda

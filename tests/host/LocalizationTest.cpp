@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -49,21 +48,22 @@ private:
 };
 
 /// Chooses the message language as a user would, through LANGUAGE under the plain "C" locale that a
-/// bare environment has, and puts the process back after.
+/// bare environment has, and goes back to English after.
 class LanguageScope {
 public:
-    explicit LanguageScope(const char* language)
-        : previousLocale_(std::setlocale(LC_MESSAGES, nullptr)), environment_{{"LANGUAGE", language}, {"LC_ALL", "C"}} {
+    explicit LanguageScope(const char* language) : environment_{{"LANGUAGE", language}, {"LC_ALL", "C"}} {
         adoptUserLanguage();
     }
 
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 
-    ~LanguageScope() { std::setlocale(LC_MESSAGES, previousLocale_.c_str()); }
+    ~LanguageScope() {
+        const EnvironmentScope english{{"LANGUAGE", ""}};
+        adoptUserLanguage();
+    }
 
 private:
-    std::string previousLocale_;
     EnvironmentScope environment_;
 };
 
@@ -94,6 +94,36 @@ TEST(Localization, ShowsTheTranslationOfTheUsersLanguage) {
         const LanguageScope scope(c.language);
         EXPECT_EQ(localizedString(c.key, c.arguments), c.shown);
     }
+}
+
+TEST(Localization, LanguageChoosesTheTranslationWhateverTheLocale) {
+    struct Case {
+        const char* language;
+        const char* all;
+        const char* lang;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        // glibc's gettext ignores LANGUAGE under C, and from 2.39 on under C.UTF-8 too.
+        {"de", "", "C.UTF-8", "Beitreten"},
+        {"de", "", "POSIX", "Beitreten"},
+        {"de", "", "", "Beitreten"},
+        {"fr:de", "", "C.UTF-8", "Beitreten"},
+        // A locale that is not generated on this machine still names its language.
+        {"", "", "de_DE.UTF-8", "Beitreten"},
+        {"", "de_AT.UTF-8@euro", "en_GB.UTF-8", "Beitreten"},
+        {"", "C", "de_DE.UTF-8", "Join"},
+        {"", "", "C.UTF-8", "Join"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("LANGUAGE=") + c.language + " LC_ALL=" + c.all + " LANG=" + c.lang);
+        const EnvironmentScope environment{{"LANGUAGE", c.language}, {"LC_ALL", c.all}, {"LC_MESSAGES", ""},
+                                           {"LANG", c.lang}};
+        adoptUserLanguage();
+        EXPECT_EQ(localizedString("Join"), c.shown);
+    }
+    const EnvironmentScope english{{"LANGUAGE", ""}, {"LC_ALL", "C"}};
+    adoptUserLanguage();
 }
 
 TEST(Localization, LeavesVerbatimTextsAlone) {
