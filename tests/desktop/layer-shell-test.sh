@@ -120,7 +120,8 @@ asUser+=(WAYLAND_DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime
 bus_pid=$!
 awaitSocket "$runtime/bus" 10 dbus-daemon
 
-"${asUser[@]}" "$work/bin/kelda-widgets" --container "$work/container" --now "$now" \
+# WAYLAND_DEBUG=client: libwayland logs every request the host makes, read below.
+"${asUser[@]}" WAYLAND_DEBUG=client "$work/bin/kelda-widgets" --container "$work/container" --now "$now" \
     host --config "$work/host.ini" --verbose 2>"$work/host.log" &
 host_pid=$!
 
@@ -145,11 +146,20 @@ case $tree in
     *'"app_id"'*) fail "sway manages windows: $(echo "$tree" | grep -o '"app_id": *"[^"]*"' | tr '\n' ' ')" ;;
 esac
 
-# sway's debug log names each layer surface with its layer (bottom is 1) and anchored edges.
+# Each widget a layer surface on the bottom layer (1) with its anchored edges and size, as the host
+# asked for them in libwayland's log of its requests. sway's own log cannot tell: up to 1.9 it named
+# them when a surface came, from 1.10 on it logs a surface before the client has set them. The log
+# writes an object as interface@id before libwayland 1.22 and as interface#id since.
+surfaces=$(sed -n 's/.*get_layer_surface(new id zwlr_layer_surface_v1[#@]\([0-9]*\), [^,]*, [^,]*, 1, .*/\1/p' \
+    "$work/host.log")
 while read -r role left top width height edges; do
-    grep -q "new layer surface: namespace .* layer 1 anchor $edges size ${width}x$height " "$work/sway.log" ||
-        fail "no bottom-layer surface of ${width}x$height anchored at edges $edges for $role; sway saw:
-$(grep 'new layer surface' "$work/sway.log")"
+    found=
+    for id in $surfaces; do
+        grep -q "zwlr_layer_surface_v1[#@]$id\.set_size($width, $height)" "$work/host.log" &&
+            grep -q "zwlr_layer_surface_v1[#@]$id\.set_anchor($edges)" "$work/host.log" && found=$id
+    done
+    [ -n "$found" ] || fail "no bottom-layer surface of ${width}x$height anchored at edges $edges for $role; the host asked:
+$(grep -E 'get_layer_surface|zwlr_layer_surface_v1[#@][0-9]+\.set_(size|anchor)' "$work/host.log")"
 done <<<"$placed"
 
 # Differing pixels between the screenshot at LEFT,TOP and the expected tile, or an empty line when
