@@ -42,7 +42,8 @@ std::optional<Image> loadedOnce(const std::filesystem::path& path) {
 }  // namespace
 
 View seal(double size) {
-    const std::optional<Image> image = loadedOnce(bundleResourceDirectory() / "seal.png");
+    const std::optional<std::filesystem::path> resources = bundleResourceDirectory();
+    const std::optional<Image> image = resources ? loadedOnce(*resources / "seal.png") : std::nullopt;
     const auto square = [size](const View& view) { return view.frame(size, size, Alignment::center()); };
     return conditional(
         image.has_value(), [&] { return square(resourceImage("seal.png", *image).resizable()); },

@@ -28,6 +28,19 @@ std::optional<std::filesystem::path> installationPrefix(const std::optional<std:
     return prefix;
 }
 
+/// The build folder that holds `executable`, told by the CMakeCache.txt at its top: a program run
+/// where it was built takes the build folder's resources, found from its own file rather than from a
+/// path compiled in, which would name a build tree on every machine the program is copied to.
+std::optional<std::filesystem::path> buildFolder(const std::optional<std::filesystem::path>& executable) {
+    if (!executable) return std::nullopt;
+    std::error_code error;
+    for (std::filesystem::path folder = executable->parent_path(); folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (std::filesystem::is_regular_file(folder / "CMakeCache.txt", error)) return folder;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> runningProgram() {
@@ -37,25 +50,29 @@ std::optional<std::filesystem::path> runningProgram() {
     return executable;
 }
 
-std::filesystem::path bundleResourceDirectory() { return bundleResourceDirectory(resourceOverride(), runningProgram()); }
-
-std::filesystem::path bundleResourceDirectory(std::string_view override,
-                                              const std::optional<std::filesystem::path>& executable) {
-    if (!override.empty()) return override;
-    if (const auto prefix = installationPrefix(executable)) return *prefix / "share" / "kelda-widgets";
-    return buildResourceDirectory;
+std::optional<std::filesystem::path> bundleResourceDirectory() {
+    return bundleResourceDirectory(resourceOverride(), runningProgram());
 }
 
-std::filesystem::path messageCatalogueDirectory() {
+std::optional<std::filesystem::path> bundleResourceDirectory(std::string_view override,
+                                                             const std::optional<std::filesystem::path>& executable) {
+    if (!override.empty()) return override;
+    if (const auto prefix = installationPrefix(executable)) return *prefix / "share" / "kelda-widgets";
+    if (const auto build = buildFolder(executable)) return *build / "resources";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> messageCatalogueDirectory() {
     return messageCatalogueDirectory(resourceOverride(), runningProgram());
 }
 
-std::filesystem::path messageCatalogueDirectory(std::string_view override,
-                                                const std::optional<std::filesystem::path>& executable) {
+std::optional<std::filesystem::path> messageCatalogueDirectory(
+    std::string_view override, const std::optional<std::filesystem::path>& executable) {
     if (!override.empty()) return std::filesystem::path(override) / "locale";
     // Installed catalogues live where every program's do, so that translators' tools find them.
     if (const auto prefix = installationPrefix(executable)) return *prefix / "share" / "locale";
-    return std::filesystem::path(buildResourceDirectory) / "locale";
+    if (const auto build = buildFolder(executable)) return *build / "resources" / "locale";
+    return std::nullopt;
 }
 
 }  // namespace kelda

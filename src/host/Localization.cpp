@@ -105,10 +105,11 @@ std::string localizedString(std::string_view key, std::span<const std::int64_t> 
 void adoptUserLanguage() {
     // The program's locale stays "C", so that decoding and every number it writes read the same under
     // any locale: the catalogues are chosen from the environment rather than through setlocale.
-    const std::string folder = messageCatalogueDirectory().string();
     std::vector<std::locale> catalogues;
-    for (const std::string& language : userLanguages()) {
-        if (auto catalogue = catalogueFor(language, folder)) catalogues.push_back(std::move(*catalogue));
+    if (const std::optional<std::filesystem::path> folder = messageCatalogueDirectory()) {
+        for (const std::string& language : userLanguages()) {
+            if (auto catalogue = catalogueFor(language, folder->string())) catalogues.push_back(std::move(*catalogue));
+        }
     }
     userCatalogues() = std::move(catalogues);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace kelda {
 namespace {
 
-TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) {
+TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildFolder) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelda-resources-XXXXXX").string();
     const std::filesystem::path prefix = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(prefix / "share" / "kelda-widgets");
@@ -19,22 +20,27 @@ TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) 
     const std::filesystem::path uninstalled = prefix / "elsewhere" / "bin" / "kelda-widgets";
     const std::filesystem::path installedHost =
         (prefix / "bin" / installedHostFolderFromTool / hostProgramName).lexically_normal();
-    const std::filesystem::path buildTree(buildResourceDirectory);
+    const std::filesystem::path build = prefix / "build";
+    std::filesystem::create_directories(build / "src" / "app");
+    std::ofstream(build / "CMakeCache.txt") << "# the top of a build folder\n";
 
     struct Case {
         const char* name;
         std::string_view override;
         std::optional<std::filesystem::path> executable;
-        std::filesystem::path resources;
-        std::filesystem::path catalogues;
+        std::optional<std::filesystem::path> resources;
+        std::optional<std::filesystem::path> catalogues;
     };
     const Case cases[] = {
         {"override wins", "/opt/kelda/resources", installed, "/opt/kelda/resources", "/opt/kelda/resources/locale"},
         // Installed catalogues sit with every other program's, not among the resources.
         {"installed layout", "", installed, prefix / "share" / "kelda-widgets", prefix / "share" / "locale"},
         {"installed desktop host", "", installedHost, prefix / "share" / "kelda-widgets", prefix / "share" / "locale"},
-        {"no share folder", "", uninstalled, buildTree, buildTree / "locale"},
-        {"unknown executable", "", std::nullopt, buildTree, buildTree / "locale"},
+        {"build folder", "", build / "src" / "app" / "kelda-widgets", build / "resources",
+         build / "resources" / "locale"},
+        // Nothing compiled in: an installed program whose share folder went finds no resources.
+        {"no share folder", "", uninstalled, std::nullopt, std::nullopt},
+        {"unknown executable", "", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,10 +50,11 @@ TEST(BundleResources, PrefersTheOverrideThenTheInstalledFolderThenTheBuildTree) 
     std::filesystem::remove_all(prefix);
 }
 
-TEST(BundleResources, BuildTreeHoldsTheSealAndTheCatalogues) {
-    const std::filesystem::path buildTree(buildResourceDirectory);
-    EXPECT_TRUE(std::filesystem::is_regular_file(buildTree / "seal.png"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(buildTree / "locale" / "de" / "LC_MESSAGES" / "kelda-widgets.mo"));
+TEST(BundleResources, TheBuildFolderHoldsTheSealAndTheCatalogues) {
+    const std::optional<std::filesystem::path> resources = bundleResourceDirectory("", runningProgram());
+    ASSERT_TRUE(resources);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*resources / "seal.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(*resources / "locale" / "de" / "LC_MESSAGES" / "kelda-widgets.mo"));
 }
 
 }  // namespace
