@@ -21,14 +21,28 @@ version=$("$built_program" --version | cut -d ' ' -f 2)
 deb="$work/out/kelda-widgets_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"); CPack wrote: $(ls "$work/out")"
 
-depends=$(dpkg-deb --field "$deb" Depends)
-for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji libgtk-3-0 libcairo2 libc6; do
-  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
-done
-
 root="$work/root"
 dpkg-deb --extract "$deb" "$root"
 program="$root/usr/bin/kelda-widgets"
+host_program="$root/usr/libexec/kelda-widgets/kelda-widgets-host"
+
+# Depends names the package of every library the two programs link, whatever this release calls it
+# (libgtk-3-0 on Debian 12, libgtk-3-0t64 on 13), and the fonts the drawing is pinned to.
+depends=$(dpkg-deb --field "$deb" Depends)
+depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+libraries=$(objdump -p "$program" "$host_program" | awk '$1 == "NEEDED" { print $2 }' | sort -u)
+[ -n "$libraries" ] || fail "objdump found no library the programs link"
+for library in $libraries; do
+  owners=$(dpkg -S "*/$library" 2>/dev/null | cut -d: -f1 | sort -u) || fail "no installed package holds $library"
+  found=
+  for owner in $owners; do
+    grep -qxF "$owner" <<<"$depended" && found=$owner
+  done
+  [ -n "$found" ] || fail "Depends lacks the package of $library ($owners): $depends"
+done
+for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji; do
+  grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
+done
 [ "$("$program" --version)" = "kelda-widgets $version" ] || fail "the unpacked program is not version $version"
 
 # The same pixels as the build tree, which draws the seal: without resources it draws the disc.
@@ -47,7 +61,6 @@ done
 
 # `host` is handed over to the desktop host program in libexec, which finds the same resources and
 # catalogues from where it lies: the tool itself loads no GTK.
-host_program="$root/usr/libexec/kelda-widgets/kelda-widgets-host"
 [ -x "$host_program" ] || fail "no desktop host program at ${host_program#"$root"}"
 "$program" host --help | grep -q 'Usage: kelda-widgets host' || fail "the unpacked program's host --help"
 "$built_program" --now 1765003600 render todos -o "$work/built.png" >/dev/null
@@ -90,6 +103,9 @@ MANWIDTH=80 man --warnings --local-file "$manual" >"$work/manual.txt" 2>"$work/m
 [ ! -s "$work/manual.err" ] || fail "man: $(cat "$work/manual.err")"
 grep -q 'ReloadTimelines(s kind)' "$work/manual.txt" || fail "the manual lacks the D-Bus methods"
 
-# Errors and warnings fail; what is left is information.
-lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian found errors or warnings (above)"
+# Errors and warnings fail, and so does any hardening tag: the programs are built as Debian hardens
+# its own (fortified functions, bind-now, relro, PIE). What is left is information.
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>/dev/null ||
+  { cat "$work/lintian.txt" >&2; fail "lintian found errors or warnings (above)"; }
+! grep -q 'hardening-' "$work/lintian.txt" || fail "lintian: $(grep 'hardening-' "$work/lintian.txt")"
 echo "package-test: $(basename "$deb") is sound"
