@@ -3,15 +3,30 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test package test-sanitize test-asan test-tsan clean
+.PHONY: setup setup-tests configure configure-tests build build-tests run test package test-sanitize \
+  test-asan test-tsan test-debian13 clean
 
+# What building and running need; the tests' packages come on top of them.
 setup:
 	./scripts/setup.sh
 
+setup-tests:
+	./scripts/setup.sh --tests
+
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+# A first build for running leaves the tests and benchmarks out, whose packages `make run` does not
+# install; a build folder that has them keeps them.
 configure: setup
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CONFIGURE) $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DKELDA_BUILD_TESTS=OFF -DKELDA_BUILD_BENCHMARKS=OFF)
+
+configure-tests: setup-tests
+	$(CONFIGURE) -DKELDA_BUILD_TESTS=ON -DKELDA_BUILD_BENCHMARKS=ON
 
 build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-tests: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 GALLERY_DIR ?= $(BUILD_DIR)/gallery
@@ -20,7 +35,7 @@ run: build
 	$(BUILD_DIR)/src/app/kelda-widgets gallery -o $(GALLERY_DIR)
 	./scripts/show-desktop.sh $(BUILD_DIR)
 
-test: build
+test: build-tests
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The Debian package, $(BUILD_DIR)/kelda-widgets_<version>_amd64.deb, made by CPack from the build.
@@ -45,17 +60,21 @@ CONCURRENCY_TESTS = ^(ConcurrentWriter|StoreSample|HostileFiles\.AFileGrowing|Fi
 
 test-sanitize: test-asan test-tsan
 
-test-asan: setup
+test-asan: setup-tests
 	cmake -S . -B $(ASAN_DIR) $(SANITIZED_BUILD) \
 	  -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined'
 	env $(ASAN_ENV) cmake --build $(ASAN_DIR) -j $(JOBS)
 	env $(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -LE 'display|package'
 	env $(ASAN_DISPLAY_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -L display
 
-test-tsan: setup
+test-tsan: setup-tests
 	cmake -S . -B $(TSAN_DIR) $(SANITIZED_BUILD) -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g -fsanitize=thread'
 	env $(TSAN_ENV) cmake --build $(TSAN_DIR) -j $(JOBS) --target model_tests desktop_tests
 	env $(TSAN_ENV) ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(CONCURRENCY_TESTS)'
+
+# The whole suite again on Debian 13, in a root made with debootstrap once and kept (see the script).
+test-debian13:
+	JOBS=$(JOBS) ./scripts/test-debian13.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the tools need.
-# Idempotent: apt is only touched when a package is missing. Packages named on the command line
-# are wanted as well (fuzz/run.sh asks for clang this way).
+# Installs the Debian packages the project needs, with apt-get, only when one is missing.
+#   scripts/setup.sh          what building and running need (make run)
+#   scripts/setup.sh --tests  that, and what the tests need besides (make test)
+# Packages named on the command line are wanted as well (fuzz/run.sh asks for clang this way).
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
+# Building, and running: the fonts the drawing is pinned to, and a virtual display with a private
+# session bus, on which `make run` shows the widgets where no desktop session runs and takes a
+# picture of them (ImageMagick's import).
+build_and_run=(
+  build-essential cmake ninja-build pkg-config gettext
+  libcairo2-dev libpango1.0-dev libpng-dev libgtk-3-dev libgtk-layer-shell-dev
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev libboost-locale-dev
-  gettext libpng-dev
-  libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
-  xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev
-  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland wmctrl x11-utils libwayland-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  file lintian desktop-file-utils man-db systemd
-  "$@"
+  fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
+  xvfb dbus imagemagick
 )
 
+# The tests and benchmarks: test libraries, the desktops and tools the desktop tests run the host
+# beside and read it with, and the package checks.
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libatspi2.0-dev python3
+  xdotool x11-utils wmctrl at-spi2-core libglib2.0-bin
+  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland sway grim
+  file lintian desktop-file-utils appstream rpm man-db systemd
+)
+
+wanted=("${build_and_run[@]}")
+if [ "${1:-}" = --tests ]; then
+  shift
+  wanted+=("${tests[@]}")
+fi
+wanted+=("$@")
+
 missing=()
-for package in "${packages[@]}"; do
+for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi
