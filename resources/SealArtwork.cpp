@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 #include <numbers>
@@ -137,14 +138,16 @@ void drawGlyph(cairo_t* cairo)
 
 int main(int argumentCount, char** arguments)
 {
-    if (argumentCount != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", arguments[0]);
+    // A size draws the application icon of that many pixels, drawn anew rather than shrunk.
+    const int size = argumentCount == 3 ? std::atoi(arguments[2]) : imageSize;
+    if ((argumentCount != 2 && argumentCount != 3) || size < 16 || size > 1024) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [SIZE, 16 to 1024 pixels]\n", arguments[0]);
         return 2;
     }
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imageSize, imageSize);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cairo = cairo_create(surface);
-    cairo_scale(cairo, static_cast<double>(imageSize) / canvasSize, static_cast<double>(imageSize) / canvasSize);
+    cairo_scale(cairo, static_cast<double>(size) / canvasSize, static_cast<double>(size) / canvasSize);
     cairo_set_antialias(cairo, CAIRO_ANTIALIAS_BEST);
 
     drawBadge(cairo);

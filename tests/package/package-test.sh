@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: built from this build tree by CPack, unpacked into a
 # temporary root, and run from there without KELDA_RESOURCES. It must draw what the build tree
 # draws (the seal, not the coral disc), speak German under LANGUAGE=de, carry valid desktop and
-# systemd files and a manual that renders, and pass lintian without errors or warnings.
+# systemd files, AppStream metainfo, icons and a manual that renders, and pass lintian without errors
+# or warnings; the RPM of the same tree must carry real metadata and own only its own files.
 set -euo pipefail
 
 usage="usage: package-test.sh BUILD-FOLDER BUILD-TREE-PROGRAM [CPACK]"
@@ -102,6 +103,39 @@ manual="$root/usr/share/man/man1/kelda-widgets.1.gz"
 MANWIDTH=80 man --warnings --local-file "$manual" >"$work/manual.txt" 2>"$work/manual.err"
 [ ! -s "$work/manual.err" ] || fail "man: $(cat "$work/manual.err")"
 grep -q 'ReloadTimelines(s kind)' "$work/manual.txt" || fail "the manual lacks the D-Bus methods"
+
+# What software centres read: valid AppStream metainfo that launches the installed desktop entry, and
+# the icon in each hicolor size, each drawn at that size.
+id=app.kelda.desktop.Widgets
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ -f "$root/usr/share/applications/$launched" ] || fail "the metainfo launches $launched, which the package lacks"
+for size in 16 24 32 48 64 128 256 512; do
+  icon="$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "no ${size}x$size icon: $(file "$icon")"
+done
+
+# The RPM: real metadata, the libraries rpmbuild finds and the pinned font files required, and no
+# file or folder but the package's own (those the .deb installs, and its own folders).
+"$cpack" --config "$build/CPackConfig.cmake" -G RPM -B "$work/rpm" >"$work/cpack-rpm.log" 2>&1 ||
+  { cat "$work/cpack-rpm.log" >&2; fail "cpack -G RPM failed"; }
+rpm=$(ls "$work/rpm"/kelda-widgets-"$version"-*.rpm) || fail "no RPM; CPack wrote: $(ls "$work/rpm")"
+header=$(rpm -qp --queryformat '%{LICENSE}|%{URL}|%{SUMMARY}|%{GROUP}' "$rpm" 2>/dev/null)
+case $header in
+  *'(none)'* | *unknown* | '|'* | *'||'*) fail "the RPM's metadata is incomplete: $header" ;;
+esac
+rpm -qp --queryformat '%{DESCRIPTION}' "$rpm" 2>/dev/null | grep -q 'The KELDA application writes a small snapshot' ||
+  fail "the RPM has no real description"
+requires=$(rpm -qpR "$rpm" 2>/dev/null)
+for required in 'libgtk-3.so.0()(64bit)' /usr/share/fonts/opentype/inter/Inter-Regular.otf \
+  /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf; do
+  grep -qxF "$required" <<<"$requires" || fail "the RPM does not require $required"
+done
+while read -r owned; do
+  [ -f "$root$owned" ] || [[ $owned == */kelda-widgets ]] || fail "the RPM owns $owned, which is not its own"
+done < <(rpm -qpl "$rpm" 2>/dev/null)
 
 # Errors and warnings fail, and so does any hardening tag: the programs are built as Debian hardens
 # its own (fortified functions, bind-now, relro, PIE). What is left is information.
