@@ -67,6 +67,7 @@ public:
             snapshot_ = *container / "glance.json";
             snapshotWatch_.emplace(*snapshot_, [this] { reloadAll(); });
         }
+        tellOfAMissingSnapshot();
     }
 
     /// Reloads every timeline as asked, now or, while glance.json is held open for writing, once
@@ -109,6 +110,19 @@ public:
 
 private:
     GDBusConnection* bus() const { return g_application_get_dbus_connection(G_APPLICATION(application_)); }
+
+    /// Says, once for the whole host rather than once per widget, that there is no snapshot to show,
+    /// so that the signed-out faces have their reason.
+    void tellOfAMissingSnapshot() const {
+        std::error_code error;
+        if (!snapshot_) {
+            diagnostics_.tell("no place for KELDA's snapshot (neither KELDA_CONTAINER, XDG_DATA_HOME nor HOME is set): "
+                              "the widgets show their signed-out face");
+        } else if (!std::filesystem::is_regular_file(*snapshot_, error)) {
+            diagnostics_.tell("no snapshot at " + snapshot_->string() +
+                              " yet: the widgets show their signed-out face until KELDA writes one");
+        }
+    }
 
     void reloadAll() {
         roster_.reloadAll();

@@ -134,6 +134,20 @@ TEST_F(HostSnapshot, AnUnreadableSnapshotShowsSignedOut) {
     expectEveryWindowShows(morningFaces, "restored");
 }
 
+TEST(HostContainer, WithoutASnapshotTheHostSaysSoOnceForAllItsWidgets) {
+    for (const bool withContainer : {true, false}) {
+        SCOPED_TRACE(withContainer ? "an empty container" : "no container");
+        HostSession session;
+        session.writeHostSettings(placed);
+        if (!withContainer) std::filesystem::remove_all(session.container());
+        ChildProcess& host = session.startHost({"--scheme", "light"});
+        ASSERT_EQ(session.waitForWindowCount(placed.size()).size(), placed.size());
+        const std::vector<std::string> lines = host.errors().lines();
+        EXPECT_EQ(lines, std::vector<std::string>{"kelda-widgets: no snapshot at " + session.snapshotPath().string() +
+                                                  " yet: the widgets show their signed-out face until KELDA writes one"});
+    }
+}
+
 TEST(HostContainer, AContainerThatAppearsLaterIsFollowed) {
     HostSession session;
     const PlacedWidget widget{"todos", "medium"};

@@ -33,6 +33,8 @@ void dragTodos(HostSession& session) { drag(session.display(), todosMedium.x + 2
 /// Starts the host on `session` with host.ini placing the To-dos widget, then `extra`, and waits for its window.
 ChildProcess& startShowingTodos(HostSession& session, std::string_view extra = {}) {
     session.writeHostSettings({todosMedium}, extra);
+    // A snapshot, so that the host has nothing to say of a missing one among the lines counted here.
+    session.replaceSnapshot(fixture("glance-morning.json"));
     ChildProcess& host = session.startHost({"--scheme", "light"});
     EXPECT_TRUE(session.waitForWindow(todosMedium));
     return host;
@@ -122,6 +124,7 @@ TEST(HostileSettings, AnEditorSavingByRenameInALoopBesideDragsLosesNoEdit) {
 TEST(HostileSettings, AfterAHandEditWithAFaultADragLeavesTheFileAsThePersonWroteIt) {
     HostSession session;
     session.writeHostSettings({todosMedium, numbersSmall});
+    session.replaceSnapshot(fixture("glance-morning.json"));
     const std::filesystem::path path = session.hostSettingsPath();
     ChildProcess& host = session.startHost({"--scheme", "light"});
     ASSERT_EQ(session.waitForWindowCount(2).size(), 2u);
@@ -208,6 +211,7 @@ TEST(HostileSettings, AHostIniThatMustNotBeReplacedIsLeftAsItIsWithOneLine) {
         SCOPED_TRACE(each.what);
         HostSession session;
         session.writeHostSettings({todosMedium});
+        session.replaceSnapshot(fixture("glance-morning.json"));
         const std::filesystem::path path = session.hostSettingsPath();
         each.prepare(path);
         const std::string written = readText(path);
