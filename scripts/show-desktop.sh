@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # The second half of `make run`: the widgets on a desktop. With a desktop session, the host runs on
-# it in the foreground until Ctrl+C. Without one, the host runs on a virtual X display over the
-# sample day for a few seconds, and that desktop is saved as a picture.
+# it in the foreground until Ctrl+C, over KELDA's snapshot, or over the sample day where KELDA has
+# written none. Without one, the host runs on a virtual X display over the sample day for a few
+# seconds, and that desktop is saved as a picture.
 set -euo pipefail
 
 build=${1:?usage: show-desktop.sh BUILD-FOLDER}
 tool="$build/src/app/kelda-widgets"
 
 if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
-  echo "The widgets are on your desktop now; Ctrl+C ends them."
-  exec "$tool" host
+  if "$tool" inspect >/dev/null 2>&1; then
+    echo "The widgets are on your desktop now, showing KELDA's snapshot; Ctrl+C ends them."
+    exec "$tool" host
+  fi
+  sample=$(mktemp -d)
+  trap 'rm -rf "$sample"' EXIT
+  "$tool" inspect --sample >"$sample/glance.json"
+  echo "The widgets are on your desktop now, showing the sample day, as KELDA has written no snapshot here; Ctrl+C ends them."
+  echo "To show your own day: $tool --container DIR host, DIR being the folder KELDA writes glance.json into (or set KELDA_CONTAINER)."
+  "$tool" --container "$sample" host
+  exit
 fi
 
 picture="$build/desktop.png"
