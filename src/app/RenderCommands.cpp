@@ -1,5 +1,6 @@
 #include "app/RenderCommands.hpp"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,16 @@ RenderedTile renderFace(const TileRenderer& renderer, const GlanceConfiguration&
                         const Environment& environment, const GlanceEntry& entry, int scale,
                         TextStyle style = TextStyle::shown) {
     return renderer.render(widget.content(entry, environment), environment.family, scale, style);
+}
+
+/// Makes `folder` and those above it that are missing; throws with one line saying why it cannot.
+void makeFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+        throw std::runtime_error(folder.string() + ": exists and is not a folder");
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) throw std::runtime_error(folder.string() + ": " + error.message());
 }
 
 }  // namespace
@@ -53,7 +64,7 @@ int galleryCommand(const std::vector<GlanceConfiguration>& widgets, const Clock&
     }
     const SurfaceHandle overview = drawContactSheet(sheet, 2);
 
-    std::filesystem::create_directories(folder);
+    makeFolder(folder);
     std::size_t written = 0;
     const auto write = [&](const std::filesystem::path& path, cairo_surface_t* surface) {
         writeFileAtomically(path, encodePng(surface));

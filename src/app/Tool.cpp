@@ -180,7 +180,8 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
     CLI::App* host = app.add_subcommand("host", "Put the widgets on the desktop and keep them current until ended");
     host->add_option("--config", hostOptions.config, "The placement file (default: ~/.config/kelda-widgets/host.ini)")
         ->type_name("FILE")
-        ->check(nonEmptyPath);
+        ->check(nonEmptyPath)
+        ->check(CLI::ExistingFile);
     host->add_option("--scheme", hostScheme, "auto (the desktop's), light or dark; overrides host.ini")
         ->check(CLI::IsMember({"auto", "light", "dark"}));
     host->add_flag("--verbose", hostOptions.verbose, "Print one line per load and per drawn frame, with a monotonic time");

@@ -76,6 +76,7 @@ TEST(ToolBadInput, RefusesBadUsageWithOneLineAndExitTwo) {
         {{"render", "todos"}, "--output is required"},
         {{"render", "todos", "-o", ""}, "--output: expected a path, not an empty one"},
         {{"gallery", "-o", ""}, "--output: expected a path, not an empty one"},
+        {{"host", "--config", "/nonexistent/host.ini"}, "--config: File does not exist: /nonexistent/host.ini"},
         {{"click", "todos"}, "--at is required"},
         {{"reload", "to\n\x1B[2Jdos"}, R"(no widget 'to\x0A\x1B[2Jdos' (try needs-ok, numbers, todos, next-up or ask))"},
     };
@@ -201,9 +202,10 @@ TEST(ToolBadInput, OutputThatCannotBeWrittenLeavesNothingBehind) {
         {{"render", "todos", "-o", folder}, folder + ": exists and is not a regular file"},
         {{"render", "todos", "-o", folder + "/"}, folder + "/: exists and is not a regular file"},
         {{"render", "todos", "-o", pipe}, pipe + ": exists and is not a regular file"},
-        {{"gallery", "-o", file}, "cannot create directories: Not a directory [" + file + "]"},
-        {{"gallery", "-o", file + "/gallery"}, "Not a directory [" + file + "/gallery]"},
-        {{"gallery", "-o", "/proc/kelda-gallery"}, "No such file or directory [/proc/kelda-gallery]"},
+        {{"gallery", "-o", file}, file + ": exists and is not a folder"},
+        {{"gallery", "-o", pipe}, pipe + ": exists and is not a folder"},
+        {{"gallery", "-o", file + "/gallery"}, file + "/gallery: Not a directory"},
+        {{"gallery", "-o", "/proc/kelda-gallery"}, "/proc/kelda-gallery: No such file or directory"},
     };
     for (const Refusal& refusal : cases) {
         SCOPED_TRACE(::testing::PrintToString(refusal.arguments));
