@@ -43,10 +43,11 @@ std::chrono::milliseconds toolRun(const HostSession& session, const std::vector<
 /// How long a `reload` takes from start to answer.
 std::chrono::milliseconds reloadRoundTrip(const HostSession& session) { return toolRun(session, {"reload"}); }
 
-/// The part of a reload's time that is the tool's own start and end, the least of a few runs that
-/// ask nothing: under a sanitizer on a slow machine it alone is a good part of the bound.
-std::chrono::milliseconds toolStart(const HostSession& session) {
-    return std::min({toolRun(session, {"--version"}), toolRun(session, {"--version"}), toolRun(session, {"--version"})});
+/// What a reload takes with nothing big to load or draw, the least of a few: the tool's own start and
+/// end and the bus's round trip, which under a sanitizer or on a loaded machine are alone a good part
+/// of the bound, and grow with the load as the reloads measured against it do.
+std::chrono::milliseconds idleReload(const HostSession& session) {
+    return std::min({reloadRoundTrip(session), reloadRoundTrip(session), reloadRoundTrip(session)});
 }
 
 struct HugeTitle {
@@ -78,6 +79,7 @@ TEST_P(HostWithHugeTitles, AnswersReloadPromptlyAndDrawsTheFaceWithinASecond) {
                                             widget.role() + "-morning"));
     }
 
+    const auto idle = idleReload(session);
     auto bestAnswer = std::chrono::milliseconds::max();
     auto bestDrawing = std::chrono::milliseconds::max();
     for (const char letter : {'a', 'b'}) {
@@ -97,9 +99,9 @@ TEST_P(HostWithHugeTitles, AnswersReloadPromptlyAndDrawsTheFaceWithinASecond) {
         slowest = std::max(slowest, reloadRoundTrip(session));
         bestAnswer = std::min(bestAnswer, slowest);
     }
-    const auto ownStart = toolStart(session);
-    EXPECT_LT(bestAnswer - ownStart, promptly(100ms))
-        << "reload waited for the drawing of the huge titles (the tool's own start takes " << ownStart.count() << " ms)";
+    EXPECT_LT(bestAnswer - idle, promptly(100ms))
+        << "reload waited for the drawing of the huge titles (a reload with nothing to draw takes " << idle.count()
+        << " ms)";
     EXPECT_LT(bestDrawing, promptly(1000ms)) << "the faces took that long to show the huge titles";
 }
 
