@@ -193,10 +193,11 @@ awaitHostLine " frame next-up-small "
 [ "$(grep -c 'cannot be placed' "$hostLog")" -eq 1 ] || fail "the host said more than once that it cannot place"
 ! grep -E 'WARNING|CRITICAL' "$hostLog" || fail "the host said more than its one line"
 # From the top-left corner to the middle, where a click opens a widget's link: the pointer is on it.
-# Mutter may have taken a press before finding the window under the pointer: then it clicks again.
-pointer "move -3000 -3000" "move 683 384"
+# Mutter may have taken a press before finding the window under the pointer, and mutter 48 may drop
+# the first motions while it makes the virtual pointer: then it goes to the corner and the middle
+# again, and clicks again.
 for attempt in 1 2 3 4 5; do
-    pointer press release
+    pointer "move -3000 -3000" "move 683 384" press release
     linksOpened 2 20 && break
     [ "$attempt" -lt 5 ] || fail "a click in the middle of the monitor opened no widget's link"
 done
