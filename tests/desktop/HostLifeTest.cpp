@@ -1,6 +1,6 @@
 // The host's life as a process: it ends cleanly on a signal, reloads when asked over D-Bus or when
 // a second host hands over to it, answers the call that started it by D-Bus activation, and refuses
-// a bad host.ini or a missing display in one line.
+// a bad host.ini or a missing display in one line; and `make run`'s host on a desktop session.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -140,6 +140,39 @@ TEST(HostLife, StartedByDBusActivationForAMethodAnswersThatCall) {
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
         EXPECT_TRUE(session.waitUntilGone(todos.role()));
     }
+}
+
+TEST(MakeRun, OnADesktopWithoutASnapshotShowsTheSampleDayAndSaysHowToShowOnesOwn) {
+    HostSession session;
+    std::filesystem::remove_all(session.container());
+    auto environment = session.environment();
+    environment["KELDA_CONTAINER"] = session.container().string();
+    const std::filesystem::path build = std::filesystem::path(toolPath()).parent_path().parent_path().parent_path();
+    const std::filesystem::path script = std::filesystem::path(KELDA_TEST_DATA) / ".." / ".." / "scripts" /
+                                         "show-desktop.sh";
+    ChildProcess run({{"/bin/bash", script.string(), build.string()}, environment});
+
+    // Without host.ini the five widgets stand in a column; no data widget shows the signed-out face.
+    const std::vector<WindowInfo> windows = session.waitForWindowCount(5);
+    ASSERT_EQ(windows.size(), 5u) << run.errors().text();
+    sitOut(1s);  // what drawing the first faces would take
+    for (const WindowInfo& window : windows) {
+        if (window.role.starts_with("ask-")) continue;
+        SCOPED_TRACE(window.role);
+        const std::size_t dash = window.role.rfind('-');
+        const PlacedWidget widget{window.role.substr(0, dash), window.role.substr(dash + 1)};
+        EXPECT_FALSE(sameFace(session.renderedFace(widget, "light", std::nullopt), session.capture(window)));
+    }
+    EXPECT_TRUE(run.output().waitFor(
+        [](const std::string& line) { return line.find("--container DIR host") != std::string::npos; }, 0, 10s))
+        << run.output().text();
+    EXPECT_EQ(run.errors().text(), "");
+
+    // Ctrl+C reaches the whole foreground job: the host ends, and the script after it.
+    ::kill(-run.id(), SIGINT);
+    const auto status = run.waitForExit(10s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, ExitStatus::exited(0)) << run.errors().text();
 }
 
 TEST(HostLife, EndsCleanlyOnSigintAndSigterm) {
