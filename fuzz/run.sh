@@ -20,7 +20,7 @@ if [ -n "$only" ] && [ ! -d "$root/fuzz/corpus/$only" ]; then
   exit 2
 fi
 
-"$root/scripts/setup.sh" clang-14 libclang-rt-14-dev
+"$root/scripts/setup.sh" --tests clang-14 libclang-rt-14-dev
 
 # Every library is instrumented, not only the fuzz programs, so coverage and faults inside them count.
 # Assertions stay on: a broken contract is a finding.
