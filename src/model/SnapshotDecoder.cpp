@@ -356,6 +356,11 @@ public:
         // A string without escapes is read where it lies. Unescaping copies every string into the
         // reader's string buffer, which grows with the whole document's strings until its end.
         if (const auto plain = withoutEscapes(value_.raw_json_token().data() + 1)) {
+            // Still taken as a raw string, which copies nothing: a value the reader has not moved
+            // past is skipped later as the reader sees fit, and a string followed by a colon would
+            // be skipped as a key and its value, so that `"a": "b": {}}` passed for valid.
+            ondemand::raw_json_string raw;
+            if (const error_code error = value_.get_raw_json_string().get(raw)) return error;
             text = *plain;
             return SUCCESS;
         }

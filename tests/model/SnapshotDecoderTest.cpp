@@ -202,6 +202,8 @@ TEST(SnapshotDecoder, bytesThatAreNotJsonAreRejectedAsSuch) {
         "reject-big-integer-then-closing-brace.json",
         "reject-big-integer-then-truncated.json",
         "reject-big-integer-then-malformed-number.json",
+        "reject-big-integer-then-string-then-colon.json",
+        "reject-big-integer-then-field-string-then-colon.json",
     };
     for (const auto fixture : fixtures) {
         SCOPED_TRACE(fixture);
