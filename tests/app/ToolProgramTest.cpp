@@ -9,6 +9,7 @@
 
 #include "kelda/BuildSettings.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/Sanitizers.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 namespace kelda {
@@ -25,7 +26,7 @@ const std::filesystem::path builtTool = KELDA_TOOL;
 /// object it loads, each line led by the id of the process that loads it.
 Completion runListingLibraries(const std::filesystem::path& program, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), program.string());
-    return testing::runToCompletion({arguments, {{"LD_DEBUG", "libs"}}});
+    return testing::runToCompletion({arguments, testing::withSanitizerOptions({{"LD_DEBUG", "libs"}})});
 }
 
 /// The toolkit libraries that only the desktop host may load.
@@ -77,7 +78,8 @@ TEST(ToolProgram, HostIsHandedOverToTheDesktopHostProgramInTheSameProcess) {
     const TemporaryDirectory config("kelda-tool-config");
     const Completion autostart =
         testing::runToCompletion({{builtTool.string(), "host", "--autostart", "off"},
-                                  {{"LD_DEBUG", "libs"}, {"XDG_CONFIG_HOME", config.path().string()}}});
+                                  testing::withSanitizerOptions(
+                                      {{"LD_DEBUG", "libs"}, {"XDG_CONFIG_HOME", config.path().string()}})});
     EXPECT_EQ(autostart.status, ExitStatus::exited(0)) << autostart.err;
     EXPECT_FALSE(loadsGtk(autostart.err));
 }
@@ -93,7 +95,7 @@ TEST(ToolProgram, AMissingDesktopHostProgramIsOneLineAndExitOne) {
         SCOPED_TRACE(arguments.size());
         std::vector<std::string> command = {tool.string()};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const Completion done = testing::runToCompletion({command, {}});
+        const Completion done = testing::runToCompletion({command, testing::withSanitizerOptions({})});
         EXPECT_EQ(done.status, ExitStatus::exited(1));
         EXPECT_EQ(done.out, "");
         ASSERT_EQ(done.errorLines.size(), 1u) << done.err;

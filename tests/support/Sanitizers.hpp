@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 namespace kelda::testing {
 
@@ -16,6 +19,16 @@ inline constexpr bool underSanitizer = false;
 template <class Rep, class Period>
 constexpr std::chrono::duration<Rep, Period> promptly(std::chrono::duration<Rep, Period> bound) {
     return underSanitizer ? bound * 5 : bound;
+}
+
+/// `environment` with the sanitizer options this test run was given, suppressions included, for a
+/// program started with an environment of its own: without them a sanitized program reports what
+/// the suppressions set aside, such as what fontconfig now and then leaves unfreed.
+inline std::map<std::string, std::string> withSanitizerOptions(std::map<std::string, std::string> environment) {
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) environment[name] = value;
+    }
+    return environment;
 }
 
 }  // namespace kelda::testing

@@ -11,6 +11,7 @@
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "support/Sanitizers.hpp"
 
 namespace kelda::testing {
 
@@ -119,9 +120,7 @@ std::map<std::string, std::string> HostSession::makeEnvironment() const {
         {"GSETTINGS_BACKEND", "memory"},
     };
     // A sanitized build's programs take the options the test run was given, suppressions included.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        if (const char* value = ::getenv(name)) environment[name] = value;
-    }
+    environment = withSanitizerOptions(std::move(environment));
     // Nor does an accessibility bus unless asked for: without one the toolkit would only wait for it.
     if (!options_.accessibility) environment["NO_AT_BRIDGE"] = "1";
     if (options_.gdkScale) environment["GDK_SCALE"] = std::to_string(*options_.gdkScale);
