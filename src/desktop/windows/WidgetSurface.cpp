@@ -46,7 +46,7 @@ void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
 }
 
 std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
-    if (!onWayland(display)) return std::make_unique<X11Surface>();
+    if (!onWayland(display)) return std::make_unique<X11Surface>(display);
 #ifdef GDK_WINDOWING_WAYLAND
     if (offersLayerShell(gdk_wayland_display_get_wl_display(display)).value_or(false)) {
         return std::make_unique<LayerSurface>();
