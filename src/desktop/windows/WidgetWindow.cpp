@@ -95,7 +95,6 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::closeAsked>(window_, "delete-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
-    connections_.push_back(connectMethod<&WidgetWindow::compositingChanged>(screen, "composited-changed", this));
     connections_.push_back(connectMethod<&WidgetWindow::monitorsChanged>(screen, "monitors-changed", this));
 }
 
@@ -282,8 +281,6 @@ gboolean WidgetWindow::closeAsked(GdkEvent*) {
 }
 
 void WidgetWindow::scaleChanged(GParamSpec*) { redraw(); }
-
-void WidgetWindow::compositingChanged() { shapeToTile(); }
 
 void WidgetWindow::monitorsChanged() {
     // A monitor plugged in, taken away or resized moves the corners the widgets keep to.

@@ -92,7 +92,6 @@ private:
     gboolean focusLeft(GdkEventFocus* event);
     gboolean closeAsked(GdkEvent*);
     void scaleChanged(GParamSpec*);
-    void compositingChanged();
     void monitorsChanged();
 
     const WidgetSurface* surface_;

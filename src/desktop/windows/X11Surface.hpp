@@ -7,7 +7,7 @@ namespace kelda {
 
 /// A widget window under an X11 window manager: kept below other windows, on every workspace, out
 /// of the taskbar and the pager, over a desktop shell's icon window, moved to where its placement
-/// says, and cut to the tile's shape while no compositor blends its transparent corners.
+/// says, and cut to the tile's shape, so that its corners show the desktop under any compositor.
 class X11Surface : public WidgetSurface {
 public:
     explicit X11Surface(GdkDisplay* display) : stacking_(display) {}
