@@ -18,7 +18,10 @@ GdkMonitor* monitorOf(GtkWindow* window, const Placement& placement) {
 void LayerSurface::prepare(GtkWindow* window) const {
     gtk_layer_init_for_window(window);
     gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_BOTTOM);
-    gtk_layer_set_namespace(window, "kelda-widgets");
+    // The namespace tells KWin what kind of surface this is; any other than a desktop's or a dock's
+    // it takes for an application window, which Plasma 6 hides, and stops drawing, while the
+    // desktop is shown. Other compositors use it only in rules a person writes.
+    gtk_layer_set_namespace(window, "desktop");
     // Without it a layer surface never gets the keyboard; on demand it does once clicked. Older
     // compositors know no such mode, and the surface does without the keyboard there.
     if (gtk_layer_get_protocol_version() >= 4) {
