@@ -141,7 +141,7 @@ void WidgetWindow::dragTo(Point pointer) {
         surface_->monitorForDrag(GTK_WINDOW(window_), placement_, Rect{corner.x, corner.y, tile.width, tile.height});
     if (!monitor) return;
     Placement dropped = draggedPlacement(placement_, corner, monitorArea(monitor));
-    if (monitor != placementMonitor(display, placement_)) dropped.monitor = placementMonitorIndex(display, monitor);
+    if (monitor != placementMonitor(display, placement_)) dropped.monitors = placementMonitorNames(display, monitor);
     if (dropped == placement_) return;
     placement_ = dropped;
     moveToPlacement();
