@@ -9,9 +9,9 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
-  libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
+  libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev wayland-protocols libwayland-bin
   xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev
-  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland wmctrl x11-utils libwayland-dev
+  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland wmctrl x11-utils libwayland-dev pcmanfm xfdesktop4
   libgtest-dev libgmock-dev libbenchmark-dev
   file lintian desktop-file-utils man-db systemd
   "$@"

@@ -49,8 +49,12 @@ Point LayerSurface::origin(GtkWindow* window, const Placement& placement) const 
     return windowOrigin(placement, widgetTile(placement.family).size, monitorArea(monitorOf(window, placement)));
 }
 
-Point LayerSurface::pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point) const {
-    // A layer surface is told nothing of where it stands, but it stands where its margins put it.
+Point LayerSurface::pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point,
+                                     std::uint32_t time) const {
+    // A layer surface is told nothing of where it stands, and the place of the pointer on it is
+    // counted from where the compositor had it at the time, which a moving surface has left.
+    if (const std::optional<Point> travel = travel_.travelAt(time)) return *travel;
+    // Without relative motions: where its margins put it, which holds while it stands still.
     const Point corner = origin(window, placement);
     return Point{corner.x + inWindow.x, corner.y + inWindow.y};
 }

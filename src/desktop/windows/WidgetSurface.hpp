@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "desktop/placement/Placement.hpp"
@@ -25,9 +26,11 @@ public:
     virtual bool placedByCompositor() const = 0;
     /// Where the window's top-left corner stands on the desktop.
     virtual Point origin(GtkWindow* window, const Placement& placement) const;
-    /// Where a pointer event at `inWindow` in the window, `onScreen` on the screen, is on the desktop.
-    virtual Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
-                                   Point onScreen) const;
+    /// Where a pointer event at `inWindow` in the window, `onScreen` on the screen, at `time`, is on
+    /// the desktop, or a point that moves as the pointer does, counted from a start of its own: a
+    /// drag takes only the difference between two of them.
+    virtual Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point onScreen,
+                                   std::uint32_t time) const;
     /// The monitor the window goes to when dragged to `frame`; null when there is none.
     virtual GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const;
     /// Lets clicks reach the window only inside `outline`, the tile's shape, and clips the window

@@ -117,8 +117,8 @@ void WidgetWindow::setArranging(bool arranging) {
 
 Point WidgetWindow::origin() const { return surface_->origin(GTK_WINDOW(window_), placement_); }
 
-Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY) const {
-    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY});
+Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY, std::uint32_t time) const {
+    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY}, time);
 }
 
 void WidgetWindow::dragTo(Point pointer) {
@@ -228,7 +228,8 @@ gboolean WidgetWindow::pressed(GdkEventButton* event) {
         press_.reset();
         menu_.popUp(reinterpret_cast<GdkEvent*>(event));
     } else if (event->button == GDK_BUTTON_PRIMARY) {
-        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root), origin()};
+        // As of the millisecond before: a motion of the press's own millisecond comes after it.
+        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time - 1), origin()};
     }
     return TRUE;
 }
@@ -251,7 +252,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
 
 gboolean WidgetWindow::moved(GdkEventMotion* event) {
     if (press_) {
-        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root));
+        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time));
         if (press_->dragging) return TRUE;
     }
     const bool overLink = !arranging_ && urlAt(event->x, event->y, true).has_value();
