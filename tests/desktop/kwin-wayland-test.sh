@@ -2,9 +2,12 @@
 # Runs the host under KWin's virtual Wayland backend, Plasma's compositor, and reads back through
 # KWin scripts how KWin holds each widget: where host.ini places it, shown, and still drawn (a new
 # snapshot shows in a new frame) while the desktop is shown, show desktop being toggled by a KWin
-# script as Plasma's shortcut toggles it; and shown again once the desktop is no longer shown.
+# script as Plasma's shortcut toggles it; and shown again once the desktop is no longer shown. Then
+# drags the to-dos with KWin's own pointer (moved by KWIN-POINTER): as a mouse, slowly and in a
+# burst of motions well within a millisecond of each other, and as a tablet, slowly; and checks
+# that host.ini then places the widget where the pointer let go, and that KWin holds it there.
 #
-# Usage: kwin-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER
+# Usage: kwin-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER KWIN-POINTER
 # kwin_wayland carries a file capability (to raise its own scheduling priority) that a container's
 # bounding set may lack, in which case the kernel refuses to run it at all. It is then run through
 # the dynamic loader, which the kernel runs in its place without the capability, with
@@ -14,6 +17,7 @@ set -euo pipefail
 
 program=$1
 resources=$2
+kwin_pointer=$3
 now=1765003600
 
 name=kwin-wayland-test
@@ -65,7 +69,8 @@ if ! kwin_wayland --version >/dev/null 2>&1; then
     kwin=(KWIN_FORCE_OWN_QPA=1 "$loader" "$(command -v kwin_wayland)")
 fi
 # KWin's scripts print to its standard error.
-"${base[@]}" QT_LOGGING_RULES='kwin_scripting.debug=true' "${kwin[@]}" --virtual --width 1366 --height 768 \
+# Fake input for the test's pointer, which KWin otherwise lends only to programs it knows.
+"${base[@]}" QT_LOGGING_RULES='kwin_scripting.debug=true' KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "${kwin[@]}" --virtual --width 1366 --height 768 \
     --socket kelda-kwin --no-lockscreen --no-global-shortcuts >"$work/kwin.log" 2>&1 &
 kwin_pid=$!
 pids+=($kwin_pid)
@@ -154,6 +159,19 @@ awaitFrame() {
     done
 }
 
+# The pointer comes before the host, whose seat then has it from the start.
+coproc pointing { "${base[@]}" WAYLAND_DISPLAY=kelda-kwin "$kwin_pointer"; }
+pids+=($pointing_PID)
+read -r -t 10 reply <&"${pointing[0]}" && [ "$reply" = ready ] || fail "KWin gave no pointer"
+# Takes each action $@ with KWin's pointer.
+pointer() {
+    local action reply
+    for action in "$@"; do
+        echo "$action" >&"${pointing[1]}"
+        read -r -t 10 reply <&"${pointing[0]}" && [ "$reply" = done ] || fail "KWin's pointer did not $action"
+    done
+}
+
 hostLog=$work/host.log
 "${base[@]}" WAYLAND_DISPLAY=kelda-kwin "$program" --container "$work/container" --now "$now" \
     host --config "$work/host.ini" --verbose 2>"$hostLog" &
@@ -182,6 +200,49 @@ done
 
 toggleShowDesktop false
 expectWidgetsShown "once the desktop is no longer shown"
+
+# Where host.ini places the to-dos: "x y".
+todosAt() { awk -F= '/^\[/ { group = $0 } group == "[todos]" && ($1 == "x" || $1 == "y") { printf "%s ", $2 }' \
+    "$work/host.ini" | sed 's/ $//'; }
+
+# Drags the to-dos, whose top-left corner stands at $1,$2, by $3,$4 points in $5 motions, as $6
+# says: a mouse's, sent one by one 16 ms apart (slow) or all at once (burst), or a tablet's, to
+# places 16 ms apart (tablet); then checks that host.ini places them at x $7, y $8 and that KWin
+# holds them there, for $9.
+dragTodos() {
+    local left=$1 top=$2 dx=$3 dy=$4 steps=$5 pace=$6 x=$7 y=$8 what=$9 step tries=100
+    # Pressed on the header, where no link lies.
+    pointer "move $((left + 85)) $((top + 15))" press
+    sleep 0.2
+    if [ "$pace" = burst ]; then
+        pointer "path $steps $dx $dy"
+    else
+        for ((step = 1; step <= steps; step++)); do
+            if [ "$pace" = tablet ]; then
+                pointer "move $((left + 85 + dx * step / steps)) $((top + 15 + dy * step / steps))"
+            else
+                pointer "path 1 $(((dx * step / steps) - (dx * (step - 1) / steps))) $(((dy * step / steps) - (dy * (step - 1) / steps)))"
+            fi
+            sleep 0.016
+        done
+    fi
+    pointer release
+    until [ "$(todosAt)" = "$x $y" ]; do
+        [ "$tries" -gt 0 ] || fail "$what: host.ini places the to-dos at x y $(todosAt), not $x $y"
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+    tries=20
+    until [ "$(widgetStates | sort)" = "$(printf '%s\n' "$x $y 170 170 shown" "1172 574 170 170 shown" | sort)" ]; do
+        [ "$tries" -gt 0 ] || fail "$what: KWin holds the widgets as $(widgetStates | tr '\n' ';')"
+        tries=$((tries - 1))
+        sleep 0.5
+    done
+}
+
+dragTodos 40 60 104 52 26 slow 144 112 "a slow drag"
+dragTodos 144 112 200 96 40 burst 344 208 "a burst of motions"
+dragTodos 344 208 -120 -64 30 tablet 224 144 "a tablet's slow drag"
 
 kill "$host_pid"
 wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"

@@ -50,13 +50,24 @@ Point LayerSurface::origin(GtkWindow* window, const Placement& placement) const 
 }
 
 Point LayerSurface::pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point,
-                                     std::uint32_t time) const {
-    // A layer surface is told nothing of where it stands, and the place of the pointer on it is
-    // counted from where the compositor had it at the time, which a moving surface has left.
-    if (const std::optional<Point> travel = travel_.travelAt(time)) return *travel;
-    // Without relative motions: where its margins put it, which holds while it stands still.
+                                     std::uint32_t time, PointerMoment moment) const {
+    // A layer surface is told nothing of where it stands, but stands where its margins put it,
+    // which is where the compositor had it until the surface moves.
     const Point corner = origin(window, placement);
-    return Point{corner.x + inWindow.x, corner.y + inWindow.y};
+    const Point placed{corner.x + inWindow.x, corner.y + inWindow.y};
+    if (moment == PointerMoment::press) {
+        pressed_ = placed;
+        // As of the millisecond before: a motion of the press's own millisecond comes after it.
+        travelAtPress_ = travel_.travelAt(time - 1);
+        return placed;
+    }
+    // Once the surface moves, the compositor counts the pointer on it from where the surface stood
+    // at the press (sway) or from where it has put it by then, a step or two behind (KWin): the
+    // pointer's own relative motions go by neither. Pointers that move by absolute places, as
+    // tablets do, bring none under KWin, and the surface's place is the best there is.
+    const std::optional<Point> travel = travel_.travelAt(time);
+    if (!travel || !travelAtPress_ || *travel == *travelAtPress_) return placed;
+    return Point{pressed_.x + travel->x - travelAtPress_->x, pressed_.y + travel->y - travelAtPress_->y};
 }
 
 GdkMonitor* LayerSurface::monitorForDrag(GtkWindow* window, const Placement& placement, Rect) const {

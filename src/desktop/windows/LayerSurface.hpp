@@ -17,12 +17,15 @@ public:
     bool placedByCompositor() const override { return false; }
     Point origin(GtkWindow* window, const Placement& placement) const override;
     Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point onScreen,
-                           std::uint32_t time) const override;
+                           std::uint32_t time, PointerMoment moment) const override;
     GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const override;
 
 private:
     /// Read as the pointer's events come, however the surface is asked about them.
     mutable PointerTravel travel_;
+    /// Where the last press was on the desktop, and the pointer's travel then.
+    mutable Point pressed_{};
+    mutable std::optional<Point> travelAtPress_;
 };
 
 }  // namespace kelda

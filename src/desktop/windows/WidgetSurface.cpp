@@ -32,7 +32,8 @@ Point WidgetSurface::origin(GtkWindow* window, const Placement&) const {
     return Point{static_cast<double>(x), static_cast<double>(y)};
 }
 
-Point WidgetSurface::pointerOnDesktop(GtkWindow*, const Placement&, Point, Point onScreen, std::uint32_t) const {
+Point WidgetSurface::pointerOnDesktop(GtkWindow*, const Placement&, Point, Point onScreen, std::uint32_t,
+                                     PointerMoment) const {
     return onScreen;
 }
 

@@ -117,8 +117,9 @@ void WidgetWindow::setArranging(bool arranging) {
 
 Point WidgetWindow::origin() const { return surface_->origin(GTK_WINDOW(window_), placement_); }
 
-Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY, std::uint32_t time) const {
-    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY}, time);
+Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY, std::uint32_t time,
+                                     PointerMoment moment) const {
+    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY}, time, moment);
 }
 
 void WidgetWindow::dragTo(Point pointer) {
@@ -228,8 +229,9 @@ gboolean WidgetWindow::pressed(GdkEventButton* event) {
         press_.reset();
         menu_.popUp(reinterpret_cast<GdkEvent*>(event));
     } else if (event->button == GDK_BUTTON_PRIMARY) {
-        // As of the millisecond before: a motion of the press's own millisecond comes after it.
-        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time - 1), origin()};
+        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time,
+                                        PointerMoment::press),
+                       origin()};
     }
     return TRUE;
 }
@@ -252,7 +254,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
 
 gboolean WidgetWindow::moved(GdkEventMotion* event) {
     if (press_) {
-        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time));
+        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time, PointerMoment::motion));
         if (press_->dragging) return TRUE;
     }
     const bool overLink = !arranging_ && urlAt(event->x, event->y, true).has_value();
