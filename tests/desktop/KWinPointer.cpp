@@ -12,6 +12,7 @@
 #include <fake-input-client-protocol.h>
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
