@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev wayland-protocols libwayland-bin
   xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev
   openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland wmctrl x11-utils libwayland-dev pcmanfm xfdesktop4
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev plasma-wayland-protocols
   file lintian desktop-file-utils man-db systemd
   "$@"
 )
