@@ -37,7 +37,7 @@ INI
 chmod a+rw "$work/host.ini"
 chmod a+rwx "$work"
 
-# An X server of its own, open to sway's user on this machine.
+# An X server of its own, open to sway's user: on its local socket alone, for this test's life.
 exec {displayNumber}<> <(:)
 Xvfb -displayfd "$displayNumber" -screen 0 1366x768x24 -nolisten tcp -ac >"$work/xvfb.log" 2>&1 &
 pids+=($!)
@@ -87,7 +87,6 @@ shownAt() {
 # Drags the widget whose top-left corner stands at $1,$2 by $3,$4 pixels in $5 motions, waiting
 # $6 seconds between them, then checks that host.ini places it at x $7, y $8 and that it shows
 # there, for $9.
-
 dragBy() {
     local left=$1 top=$2 dx=$3 dy=$4 steps=$5 pause=$6 x=$7 y=$8 what=$9 step chain=()
     # From the tile's middle, pressed where no link lies: the numbers' header.
@@ -99,7 +98,6 @@ dragBy() {
     # Not --sync, which waits in vain when the pointer is already there: where the last drag let go.
     DISPLAY=$x11 xdotool mousemove "$fromX" "$fromY" sleep 0.2 mousedown 1 "${chain[@]}" sleep 0.2 mouseup 1 ||
         fail "xdotool could not drag"
-
     tries=100
     until [ "$(placedAt)" = "$x $y" ]; do
         [ "$tries" -gt 0 ] || fail "$what: host.ini places the widget at x y $(placedAt), not $x $y"
