@@ -25,7 +25,7 @@ std::vector<std::vector<Placement>> desktopEdits(const std::vector<Placement>& p
         moved.front().anchor = Anchor::bottomRight;
         moved.front().x = 12.5;
         moved.front().y = 3;
-        moved.front().monitor = std::nullopt;
+        moved.front().monitors.clear();
         edits.push_back(std::move(moved));
 
         std::vector<Placement> resized = placed;
@@ -44,7 +44,7 @@ std::vector<std::vector<Placement>> desktopEdits(const std::vector<Placement>& p
                               .anchor = Anchor::topRight,
                               .x = 16,
                               .y = 40,
-                              .monitor = 1});
+                              .monitors = {1, "HDMI-A-1"}});
     edits.push_back(std::move(added));
     return edits;
 }

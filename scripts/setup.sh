@@ -10,7 +10,7 @@ set -euo pipefail
 # picture of them (ImageMagick's import).
 build_and_run=(
   build-essential cmake ninja-build pkg-config gettext
-  libcairo2-dev libpango1.0-dev libpng-dev libgtk-3-dev libgtk-layer-shell-dev
+  libcairo2-dev libpango1.0-dev libpng-dev libgtk-3-dev libgtk-layer-shell-dev wayland-protocols libwayland-bin
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev libboost-locale-dev
   fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
   xvfb dbus imagemagick
@@ -21,7 +21,7 @@ build_and_run=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libatspi2.0-dev python3
   xdotool x11-utils wmctrl at-spi2-core libglib2.0-bin
-  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland sway grim
+  openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland sway grim pcmanfm xfdesktop4 plasma-wayland-protocols
   file lintian desktop-file-utils appstream rpm man-db systemd
 )
 

@@ -176,7 +176,7 @@ private:
         const Placement wanted{.group = freeGroupName(widget),
                                .widget = &widget,
                                .family = family,
-                               .monitor = placementMonitorIndex(display, monitor)};
+                               .monitors = placementMonitorNames(display, monitor)};
         // A full monitor still takes the widget, in the corner the search starts from.
         Placement placement = wanted;
         placement.anchor = Anchor::topRight;

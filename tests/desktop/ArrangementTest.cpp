@@ -77,14 +77,14 @@ TEST(FirstFreeSpot, GoesDownTheRightEdgeThenColumnByColumnKeepingTheMargin) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        const Placement wanted{.group = "new", .family = each.family, .anchor = Anchor::bottomLeft, .monitor = 1};
+        const Placement wanted{.group = "new", .family = each.family, .anchor = Anchor::bottomLeft, .monitors = {1}};
         const std::optional<Placement> found = firstFreeSpot(wanted, monitor, each.taken);
         ASSERT_EQ(found.has_value(), each.expected.has_value());
         if (!found) continue;
         EXPECT_EQ(found->x, each.expected->x);
         EXPECT_EQ(found->y, each.expected->y);
         EXPECT_EQ(found->anchor, Anchor::topRight);
-        EXPECT_EQ(found->monitor, 1);
+        EXPECT_EQ(found->monitors, std::vector<MonitorName>{1});
         const Rect frame = tileFrame(*found, monitor);
         for (const Rect& other : each.taken) {
             const bool apart = frame.x >= other.x + other.width + 16 || other.x >= frame.x + frame.width + 16 ||

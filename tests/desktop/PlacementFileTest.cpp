@@ -33,14 +33,14 @@ const std::vector<GlanceConfiguration>& bundle() {
 }
 
 Placement placed(std::string group, std::string_view suffix, WidgetFamily family, Anchor anchor, double x, double y,
-                 std::optional<int> monitor = std::nullopt) {
+                 std::vector<MonitorName> monitors = {}) {
     return Placement{.group = std::move(group),
                      .widget = findWidget(bundle(), suffix),
                      .family = family,
                      .anchor = anchor,
                      .x = x,
                      .y = y,
-                     .monitor = monitor};
+                     .monitors = std::move(monitors)};
 }
 
 /// What the host reads back from `text`; empty when it finds a fault.
@@ -112,7 +112,7 @@ y=40
 # a note at the end
 )"},
         {"a key that was left out: after the group's last key, above the comment that follows it",
-         {numbers, moved(todos, [](Placement& p) { p.anchor = Anchor::topRight; p.monitor = 1; })},
+         {numbers, moved(todos, [](Placement& p) { p.anchor = Anchor::topRight; p.monitors = {1}; })},
          R"(# My widgets on the desktop
 [host]
 scheme=light
@@ -187,7 +187,7 @@ colour=blue
 
 TEST(RewrittenHostSettings, RewritesTheKeyThatCountsAndLeavesUnchangedValuesAsSpelled) {
     const std::string wholeKind = std::string(hostBundleIdentifier) + ".todos";
-    const Placement todos = placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, 1);
+    const Placement todos = placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, {1});
     struct Case {
         const char* what;
         std::string text;
@@ -197,19 +197,23 @@ TEST(RewrittenHostSettings, RewritesTheKeyThatCountsAndLeavesUnchangedValuesAsSp
     const Case cases[] = {
         {"a key written twice: the last one, which GKeyFile reads",
          "[a]\nkind=todos\nx=1\nx=2\nmonitor=1\n",
-         placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 8, 0, 1),
+         placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 8, 0, {1}),
          "[a]\nkind=todos\nx=1\nx=8\nmonitor=1\n"},
         {"the whole kind, unchanged, stays whole",
          "[a]\nkind=" + wholeKind + "\nx=2\nmonitor=1\n",
-         placed("a", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 2, 0, 1),
+         placed("a", "todos", WidgetFamily::systemMedium, Anchor::topLeft, 2, 0, {1}),
          "[a]\nkind=" + wholeKind + "\nx=2\nmonitor=1\nfamily=medium\n"},
+        {"a monitor named by its connector, then an index",
+         "[a]\nkind=todos\nx=2\nmonitor=1\n",
+         placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, {"HDMI-A-1", 0}),
+         "[a]\nkind=todos\nx=2\nmonitor=HDMI-A-1, 0\n"},
         {"a monitor no longer named: its key goes",
          "[a]\nkind=todos\nmonitor=1\nx=2\n",
          placed("a", "todos", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0),
          "[a]\nkind=todos\nx=2\n"},
         {"another widget in the same group: its kind",
          "[a]\nkind=todos\nx=2\nmonitor=1\n",
-         placed("a", "next-up", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, 1),
+         placed("a", "next-up", WidgetFamily::systemSmall, Anchor::topLeft, 2, 0, {1}),
          "[a]\nkind=next-up\nx=2\nmonitor=1\n"},
     };
     const testing::TemporaryDirectory folder;

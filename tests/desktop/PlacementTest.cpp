@@ -25,7 +25,7 @@ void PrintTo(const Placement& placement, std::ostream* out) {
     *out << "[" << placement.group << "] " << (placement.widget ? placement.widget->kind : "no widget") << " "
          << familyName(placement.family) << " anchor " << static_cast<int>(placement.anchor) << " at "
          << placement.x << ", " << placement.y << " monitor "
-         << (placement.monitor ? std::to_string(*placement.monitor) : "primary");
+         << (placement.monitors.empty() ? "primary" : monitorNamesText(placement.monitors));
 }
 
 void PrintTo(const HostSettings& settings, std::ostream* out) {
@@ -125,7 +125,10 @@ TEST(HostSettingsFile, FaultNamesGroupKeyAndWhatIsWrong) {
         {"reject-long-group-cut.ini", "[" + std::string(200, 'G') + "…] kind: ", "no widget 'clock'"},
         {"reject-control-bytes-in-a-line-escaped.ini", "", R"(\x01\x02\x1B[2JBBB)"},
         {"reject-y-with-unit.ini", "[todos] y: ", "not '12pt'"},
-        {"reject-monitor-negative.ini", "[todos] monitor: ", "not '-1'"},
+        {"reject-monitor-negative.ini", "[todos] monitor: ",
+         "expected a monitor's index (0 or more), its connector's name such as HDMI-A-1, or its make and model, "
+         "or several of them separated by commas, the first present winning, not '-1'"},
+        {"reject-monitor-empty-in-a-list.ini", "[todos] monitor: ", "not 'HDMI-A-1,,DP-2'"},
         {"reject-monitor-fraction.ini", "[todos] monitor: ", "not '1.5'"},
         {"reject-unknown-scheme.ini", "[host] scheme: ", "expected auto, light or dark, not 'sepia'"},
         {"reject-first-fault-wins.ini", "[numbers] x: ", "not '-1'"},
@@ -150,13 +153,14 @@ TEST(HostSettingsFile, AcceptedFileGivesItsPlacementsInFileOrder) {
                                  .anchor = Anchor::bottomRight,
                                  .x = 24.5,
                                  .y = 0,
-                                 .monitor = 1},
+                                 .monitors = {1}},
                        Placement{.group = "my todos",
                                  .widget = widget("todos"),
                                  .family = WidgetFamily::systemSmall,
                                  .anchor = Anchor::topRight,
                                  .x = 16,
-                                 .y = 100},
+                                 .y = 100,
+                                 .monitors = {"HDMI-A-1", "Dell Inc. DELL U2720Q", 0}},
                        Placement{.group = "todos again", .widget = widget("todos"), .anchor = Anchor::bottomLeft},
                        Placement{.group = "ask", .widget = widget("ask")}}};
     const std::vector<Placement> defaults = defaultHostSettings(bundle()).placements;

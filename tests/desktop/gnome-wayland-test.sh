@@ -4,6 +4,8 @@
 # windows, and a click on a to-dos row must open the row's link in the application kelda: links
 # open in; with none (--no-x11) the host must say in one line that they cannot be placed, and
 # leave host.ini as it was when a widget is dragged (with mutter's pointer, moved by MUTTER-POINTER).
+# Last, on a monitor at scale 2, where a mutter that scales Xwayland natively gives X11 windows the
+# monitor's own pixels, the widgets must keep their size in points: twice as many X11 pixels.
 #
 # Usage: gnome-wayland-test.sh KELDA-WIDGETS RESOURCE-FOLDER MUTTER-POINTER
 set -euo pipefail
@@ -59,21 +61,23 @@ x=24
 y=24
 INI
 cp "$work/host.ini" "$work/host.ini.before"
-# role, left, top on the 1366 x 768 monitor
+# role, left, top in points; a left below 0 counts from the monitor's right edge
 placed="todos-small 40 60
-next-up-small 1172 24"
+next-up-small -194 24"
 
 "${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
 pids+=($!)
 awaitSocket "$runtime/bus" 10 dbus-daemon
 
-# Starts mutter with the extra arguments $@ on a Wayland display of its own, named kelda-mutter-N.
+# Starts mutter with the extra arguments $@ on a Wayland display of its own, named kelda-mutter-N,
+# with a virtual monitor of $monitor pixels.
 mutters=0
+monitor=1366x768
 startMutter() {
     mutters=$((mutters + 1))
     wayland=kelda-mutter-$mutters
     log=$work/mutter-$mutters.log
-    "${base[@]}" mutter --headless --wayland --virtual-monitor 1366x768 --wayland-display "$wayland" "$@" \
+    "${base[@]}" mutter --headless --wayland --virtual-monitor "$monitor" --wayland-display "$wayland" "$@" \
         >"$log" 2>&1 &
     mutter_pid=$!
     pids+=($mutter_pid)
@@ -107,23 +111,28 @@ awaitHostLine() {
     done
 }
 
-# With Xwayland: the host moves there by itself, and the widgets stand where host.ini puts them.
-startMutter
-x11=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
-[ -n "$x11" ] || fail "mutter names no X11 display: $(tail -n 5 "$log")"
-# Xwayland lets in only those holding the cookie mutter wrote, as its session's programs do.
-for cookie in "$runtime"/.mutter-Xwaylandauth.*; do
-    export XAUTHORITY=$cookie
-done
-[ -f "${XAUTHORITY:-}" ] || fail "mutter wrote no Xwayland cookie in $runtime"
-startHost WAYLAND_DISPLAY="$wayland" DISPLAY="$x11" XAUTHORITY="$XAUTHORITY"
-awaitHostLine "through Xwayland"
-while read -r role left top; do
-    awaitHostLine " frame $role "
-done <<<"$placed"
+# Sets x11 and XAUTHORITY to the X11 display of the mutter started last.
+findXwayland() {
+    x11=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    [ -n "$x11" ] || fail "mutter names no X11 display: $(tail -n 5 "$log")"
+    # Xwayland lets in only those holding the cookie mutter wrote, as its session's programs do:
+    # the last one written.
+    XAUTHORITY=$(ls -t "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    [ -f "$XAUTHORITY" ] || fail "mutter wrote no Xwayland cookie in $runtime"
+    export XAUTHORITY
+}
 
-clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
-while read -r role left top; do
+# Starts the host on the Xwayland found last, and checks that mutter manages each widget's window
+# where host.ini places it, kept below, $1 X11 pixels to a point, on a screen $2 pixels wide.
+expectOnXwayland() {
+    local pixels=$1 across=$2 wanted
+    startHost WAYLAND_DISPLAY="$wayland" DISPLAY="$x11" XAUTHORITY="$XAUTHORITY"
+    awaitHostLine "through Xwayland"
+    while read -r role left top; do
+        awaitHostLine " frame $role "
+    done <<<"$placed"
+    clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
+    while read -r role left top; do
     found=
     tries=100
     while [ -z "$found" ]; do
@@ -139,10 +148,20 @@ while read -r role left top; do
     info=$(xwininfo -display "$x11" -id "$found")
     x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
     y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    [ "$x $y" = "$left $top" ] || fail "$role stands at $x,$y on $x11 instead of $left,$top"
+    width=$(sed -n 's/.*Width: *//p' <<<"$info")
+    wanted=$((left * pixels))
+    [ "$left" -ge 0 ] || wanted=$((across + left * pixels))
+    [ "$x $y $width" = "$wanted $((top * pixels)) $((170 * pixels))" ] ||
+        fail "$role stands at $x,$y, $width wide, on $x11 instead of $wanted,$((top * pixels)), $((170 * pixels)) wide"
     xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
         fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
-done <<<"$placed"
+    done <<<"$placed"
+}
+
+# With Xwayland: the host moves there by itself, and the widgets stand where host.ini puts them.
+startMutter
+findXwayland
+expectOnXwayland 1 1366
 
 # How many links have been opened: the records in $work/urls.
 linkCount() { find "$work/urls" -name 'call-*' ! -name '*.partial' | wc -l; }
@@ -213,4 +232,43 @@ wait "$pointer_pid" || fail "mutter's pointer ended badly"
 kill "$host_pid"
 wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
 cmp -s "$work/host.ini" "$work/host.ini.before" || fail "host.ini changed: $(diff "$work/host.ini.before" "$work/host.ini")"
+
+# At scale 2, on a monitor of twice the points' pixels: a mutter that scales Xwayland natively (an
+# experimental feature of GNOME 47 and later) gives X11 windows the monitor's pixels, 2732 across;
+# an older one scales X11 windows itself and Xwayland stays 1366 across. Either way the widgets keep
+# their place and size in points.
+printf "[org/gnome/mutter]\ncenter-new-windows=true\nexperimental-features=['scale-monitor-framebuffer', 'xwayland-native-scaling']\n" \
+    >"$work/home/config/glib-2.0/settings/keyfile"
+kill "$mutter_pid"
+wait "$mutter_pid" || :
+monitor=2732x1536
+startMutter
+displayConfig() {
+    "${base[@]}" gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig \
+        --method "org.gnome.Mutter.DisplayConfig.$1" "${@:2}"
+}
+tries=100
+until state=$(displayConfig GetCurrentState 2>/dev/null); do
+    [ "$tries" -gt 0 ] || fail "mutter's display configuration did not answer within 10 s"
+    tries=$((tries - 1))
+    sleep 0.1
+done
+serial=$(sed -n 's/^(uint32 \([0-9]*\),.*/\1/p' <<<"$state")
+connector=$(grep -o "(('[^']*'" <<<"$state" | head -n 1 | tr -d "('")
+mode=$(grep -o "'2732x1536@[0-9.]*'" <<<"$state" | head -n 1 | tr -d "'")
+displayConfig ApplyMonitorsConfig "$serial" 1 "[(0, 0, 2.0, 0, true, [('$connector', '$mode', @a{sv} {})])]" \
+    "@a{sv} {}" >/dev/null || fail "mutter did not take scale 2"
+findXwayland
+tries=100
+until root=$(xwininfo -display "$x11" -root 2>/dev/null | sed -n 's/.*Width: *//p') && [ -n "$root" ]; do
+    [ "$tries" -gt 0 ] || fail "mutter's Xwayland did not answer within 10 s"
+    tries=$((tries - 1))
+    sleep 0.1
+done
+# The to-dos alone, from the top-left corner: Xwayland's output may be a few pixels narrower than
+# its screen, which moves the widget anchored to the right edge.
+placed="todos-small 40 60"
+expectOnXwayland $((root / 1366)) "$root"
+kill "$host_pid"
+wait "$host_pid" || fail "the host did not end cleanly on SIGTERM"
 echo "gnome-wayland-test: passed"

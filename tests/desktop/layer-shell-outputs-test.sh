@@ -4,7 +4,10 @@
 # output: its headless and nested backends refuse to turn one off). Checks in grim screenshots of
 # each output that a widget placed with monitor=1 stands on the second output, falls back to the
 # first while there is no second, and goes to a second output as one appears; that one without
-# monitor= stays on the first, not the focused one; and that host.ini is left as it was.
+# monitor= stays on the first, not the focused one; that one placed by its output's name stays
+# there, falls back to the first while it is gone, and stays on the first when another output
+# appears; that one placed by a list of names stands on the first of them present, returning to
+# its first choice when that appears; and that host.ini is left as it was.
 #
 # Usage: layer-shell-outputs-test.sh KELDA-WIDGETS RESOURCE-FOLDER
 # sway refuses to run as root, so under root everything on the Wayland side runs as nobody.
@@ -41,6 +44,22 @@ family=small
 anchor=top-left
 x=400
 y=60
+
+[ask]
+kind=ask
+family=small
+anchor=top-left
+x=40
+y=400
+monitor=WL-2
+
+[needs-ok]
+kind=needs-ok
+family=small
+anchor=top-left
+x=400
+y=400
+monitor=WL-3, WL-2
 INI
 chmod a+r "$work/host.ini"
 
@@ -119,16 +138,29 @@ expectTodosOn() {
     expect "$1" 400 60 bare "$3: next-up on the first output"
 }
 
+# Checks that the widget at $1,$2 stands on output $3 and not $4, for $5.
+expectOn() {
+    expect "$3" "$1" "$2" shown "$5: the widget at $1,$2 on $3"
+    expect "$4" "$1" "$2" bare "$5: the widget at $1,$2 on $3"
+}
+
 expectTodosOn WL-2 WL-1 "at the start, the focus on the second output"
+expectOn 40 400 WL-2 WL-1 "at the start, Ask by its output's name"
+expectOn 400 400 WL-2 WL-1 "at the start, Needs your OK by the second name of its list"
 
 unplug WL-2
 expect WL-1 40 60 shown "with the second output gone, the to-dos back on the first"
 expect WL-1 400 60 shown "with the second output gone, next-up still on the first"
+expect WL-1 40 400 shown "with the second output gone, Ask on the first"
+expect WL-1 400 400 shown "with the second output gone, Needs your OK on the first"
 
-# An output appearing at the second place, now focused, is the one the to-dos name.
+# An output appearing at the second place, now focused, is the one the to-dos name by index, and
+# the first name of Needs your OK's list; Ask's output is still gone.
 sway create_output
 sway focus output WL-3
 expectTodosOn WL-3 WL-1 "with a second output come again"
+expectOn 40 400 WL-1 WL-3 "with another output come, Ask still on the first"
+expectOn 400 400 WL-3 WL-1 "with the first output of its list come, Needs your OK there"
 
 cmp -s "$work/host.ini.before" "$work/host.ini" || fail "host.ini changed as outputs came and went"
 grep -q "WARNING\|CRITICAL" "$work/host.log" && fail "the host warned: $(grep 'WARNING\|CRITICAL' "$work/host.log" | head -n 3)"

@@ -21,7 +21,8 @@
 //   family   `small` or `medium`; the first family the widget offers when absent
 //   anchor   `top-left`, `top-right`, `bottom-left` or `bottom-right`; top-left when absent
 //   x, y     points from the anchored edges, 0 to 32767; 0 when absent
-//   monitor  the monitor's index from 0; the primary monitor when absent
+//   monitor  the monitor's index from 0, its connector's name, or its make and model; or several,
+//            separated by commas, the first present winning; the primary monitor when absent
 // and an optional `[host]` group with `scheme=auto|light|dark` (auto when absent).
 // Keys we do not know are left alone, so that a file written by a later version still reads.
 
@@ -147,14 +148,13 @@ public:
         return value;
     }
 
-    std::variant<std::optional<int>, std::string> index(const char* key) const {
+    std::variant<std::vector<MonitorName>, std::string> monitors(const char* key) const {
         const std::optional<std::string> written = text(key);
-        if (!written) return std::nullopt;
-        ErrorHolder error;
-        const int value = g_key_file_get_integer(file_, group_, key, error.out());
-        const bool integer = !error;
-        if (!integer || value < 0) return valueFault(key, "a monitor index of 0 or more", *written);
-        return value;
+        if (!written) return std::vector<MonitorName>{};
+        const GlibText value(g_key_file_get_string(file_, group_, key, nullptr));
+        auto names = value ? parseMonitorNames(value.get()) : std::nullopt;
+        if (!names) return valueFault(key, monitorNamesExpected(), *written);
+        return *std::move(names);
     }
 
 private:
@@ -187,8 +187,8 @@ std::variant<Placement, std::string> readPlacement(const GroupReader& group, con
     if (const auto* fault = std::get_if<std::string>(&x)) return *fault;
     const auto y = group.points("y");
     if (const auto* fault = std::get_if<std::string>(&y)) return *fault;
-    const auto monitor = group.index("monitor");
-    if (const auto* fault = std::get_if<std::string>(&monitor)) return *fault;
+    auto monitors = group.monitors("monitor");
+    if (const auto* fault = std::get_if<std::string>(&monitors)) return *fault;
 
     return Placement{.group = name,
                      .widget = widget,
@@ -196,7 +196,7 @@ std::variant<Placement, std::string> readPlacement(const GroupReader& group, con
                      .anchor = std::get<0>(anchor).value_or(Anchor::topLeft),
                      .x = std::get<double>(x),
                      .y = std::get<double>(y),
-                     .monitor = std::get<0>(monitor)};
+                     .monitors = std::get<0>(std::move(monitors))};
 }
 
 /// `$XDG_CONFIG_HOME`, read anew each time: g_get_user_config_dir() keeps the first value it saw.

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/placement/MonitorNames.hpp"
 #include "host/Environment.hpp"
 #include "render/Geometry.hpp"
 #include "widgets/KELDAWidgets.hpp"
@@ -31,8 +32,9 @@ struct Placement {
     /// Points from the anchored vertical and horizontal edges.
     double x = 0;
     double y = 0;
-    /// The monitor's index; the primary monitor when absent.
-    std::optional<int> monitor;
+    /// The monitors it stands on: the first of them present, else the primary monitor, which it
+    /// also stands on when none is named.
+    std::vector<MonitorName> monitors;
 
     bool operator==(const Placement&) const = default;
 };

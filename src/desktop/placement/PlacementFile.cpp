@@ -70,7 +70,8 @@ std::vector<Entry> entriesOf(const Placement& placement) {
             {"anchor", std::string(anchorName(placement.anchor))},
             {"x", pointsText(placement.x)},
             {"y", pointsText(placement.y)},
-            {"monitor", placement.monitor ? std::optional(std::to_string(*placement.monitor)) : std::nullopt}};
+            {"monitor", placement.monitors.empty() ? std::nullopt
+                                                   : std::optional(monitorNamesText(placement.monitors))}};
 }
 
 const Placement* findGroup(const std::vector<Placement>& placements, const std::string& group) {
@@ -243,7 +244,7 @@ std::vector<Placement> reappliedPlacements(const std::vector<Placement>& current
             take(&Placement::anchor);
             take(&Placement::x);
             take(&Placement::y);
-            take(&Placement::monitor);
+            take(&Placement::monitors);
         }
         placements.push_back(std::move(merged));
     }

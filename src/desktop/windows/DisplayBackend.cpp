@@ -1,11 +1,13 @@
 #include "desktop/windows/DisplayBackend.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <wayland-client.h>
 
 #include <cstring>
 #include <optional>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/QuotedText.hpp"
 
 namespace kelda {
@@ -29,6 +31,44 @@ std::optional<bool> compositorOffersLayerShell() {
 }
 
 std::string named(const char* variable) { return quotedText(g_getenv(variable)); }
+
+/// Calls `method` of mutter's `interface` at `path` on the session bus; null when nothing answers.
+VariantPointer askMutter(GDBusConnection* bus, const char* name, const char* path, const char* interface,
+                         const char* method, GVariant* arguments, const GVariantType* replyType) {
+    return VariantPointer(g_dbus_connection_call_sync(bus, name, path, interface, method, arguments, replyType,
+                                                      G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr));
+}
+
+/// The scale mutter asks of X11 windows on its Xwayland where that draws them at the monitors' own
+/// pixels (GNOME's native Xwayland scaling, or its older physical layout); nothing elsewhere.
+/// GNOME's settings daemon passes it on to GTK where it runs; mutter alone does not.
+std::optional<int> gnomeX11Scale() {
+    ErrorHolder error;
+    const GObjectPointer<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    if (!bus) return std::nullopt;
+    std::optional<int> factor;
+    // GNOME 47 and later.
+    if (const VariantPointer reply = askMutter(bus.get(), "org.gnome.Mutter.X11", "/org/gnome/Mutter/X11",
+                                               "org.freedesktop.DBus.Properties", "Get",
+                                               g_variant_new("(ss)", "org.gnome.Mutter.X11", "UiScalingFactor"),
+                                               G_VARIANT_TYPE("(v)"))) {
+        const VariantPointer value(g_variant_get_child_value(reply.get(), 0));
+        const VariantPointer scale(g_variant_get_variant(value.get()));
+        if (g_variant_is_of_type(scale.get(), G_VARIANT_TYPE_INT32)) factor = g_variant_get_int32(scale.get());
+    } else if (const VariantPointer state =
+                   askMutter(bus.get(), "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                             "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr, nullptr)) {
+        // Earlier, among the display configuration's properties, the last member of its state.
+        const VariantPointer properties(g_variant_get_child_value(state.get(), g_variant_n_children(state.get()) - 1));
+        int scale = 0;
+        if (g_variant_is_of_type(properties.get(), G_VARIANT_TYPE_VARDICT) &&
+            g_variant_lookup(properties.get(), "legacy-ui-scaling-factor", "i", &scale)) {
+            factor = scale;
+        }
+    }
+    if (factor && *factor >= 1 && *factor <= 8) return factor;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -56,6 +96,12 @@ DisplayBackend chooseDisplayBackend() {
     if (!g_getenv("DISPLAY")) return DisplayBackend::unplaced;
     // Under X11 a window manager keeps the widgets where they are put; this compositor would not.
     g_setenv("GDK_BACKEND", "x11", TRUE);
+    // So that the widgets keep their size in points where X11 windows get the monitors' pixels.
+    if (!g_getenv("GDK_SCALE")) {
+        if (const std::optional<int> scale = gnomeX11Scale(); scale && *scale > 1) {
+            g_setenv("GDK_SCALE", std::to_string(*scale).c_str(), TRUE);
+        }
+    }
     return DisplayBackend::xwayland;
 }
 

@@ -24,7 +24,8 @@ enum class DisplayBackend {
 std::optional<bool> offersLayerShell(wl_display* display);
 
 /// Asks the Wayland compositor, when there is one and GDK_BACKEND is not set, whether it offers
-/// layer-shell; where it does not, moves the host to X11 through Xwayland when $DISPLAY is set.
+/// layer-shell; where it does not, moves the host to X11 through Xwayland when $DISPLAY is set,
+/// at the scale GNOME gives X11 windows there.
 DisplayBackend chooseDisplayBackend();
 
 /// Tells what `backend` means for the widgets: under `verbose` that they went to Xwayland, always

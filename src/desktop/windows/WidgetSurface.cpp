@@ -32,7 +32,10 @@ Point WidgetSurface::origin(GtkWindow* window, const Placement&) const {
     return Point{static_cast<double>(x), static_cast<double>(y)};
 }
 
-Point WidgetSurface::pointerOnDesktop(GtkWindow*, const Placement&, Point, Point onScreen) const { return onScreen; }
+Point WidgetSurface::pointerOnDesktop(GtkWindow*, const Placement&, Point, Point onScreen, std::uint32_t,
+                                     PointerMoment) const {
+    return onScreen;
+}
 
 GdkMonitor* WidgetSurface::monitorForDrag(GtkWindow* window, const Placement&, Rect frame) const {
     // A window goes to the monitor under its middle.
@@ -46,10 +49,10 @@ void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
 }
 
 std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
-    if (!onWayland(display)) return std::make_unique<X11Surface>();
+    if (!onWayland(display)) return std::make_unique<X11Surface>(display);
 #ifdef GDK_WINDOWING_WAYLAND
     if (offersLayerShell(gdk_wayland_display_get_wl_display(display)).value_or(false)) {
-        return std::make_unique<LayerSurface>();
+        return std::make_unique<LayerSurface>(display);
     }
 #endif
     return std::make_unique<PlainSurface>();

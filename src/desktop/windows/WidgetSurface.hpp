@@ -2,12 +2,16 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "desktop/placement/Placement.hpp"
 #include "render/Geometry.hpp"
 
 namespace kelda {
+
+/// Which pointer event a surface is asked about: the press that may start a drag, or a motion.
+enum class PointerMoment { press, motion };
 
 /// How a widget window is made to stand on the desktop, which depends on what the display offers.
 /// One is chosen from the display at the start, for every widget window. What is not overridden
@@ -25,9 +29,11 @@ public:
     virtual bool placedByCompositor() const = 0;
     /// Where the window's top-left corner stands on the desktop.
     virtual Point origin(GtkWindow* window, const Placement& placement) const;
-    /// Where a pointer event at `inWindow` in the window, `onScreen` on the screen, is on the desktop.
-    virtual Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow,
-                                   Point onScreen) const;
+    /// Where the pointer event `moment` at `inWindow` in the window, `onScreen` on the screen, at
+    /// `time`, is on the desktop, as far as a drag from the last press goes, which takes only the
+    /// difference between two of them.
+    virtual Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point onScreen,
+                                   std::uint32_t time, PointerMoment moment) const;
     /// The monitor the window goes to when dragged to `frame`; null when there is none.
     virtual GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const;
     /// Lets clicks reach the window only inside `outline`, the tile's shape, and clips the window

@@ -95,7 +95,6 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::closeAsked>(window_, "delete-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
-    connections_.push_back(connectMethod<&WidgetWindow::compositingChanged>(screen, "composited-changed", this));
     connections_.push_back(connectMethod<&WidgetWindow::monitorsChanged>(screen, "monitors-changed", this));
 }
 
@@ -118,8 +117,9 @@ void WidgetWindow::setArranging(bool arranging) {
 
 Point WidgetWindow::origin() const { return surface_->origin(GTK_WINDOW(window_), placement_); }
 
-Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY) const {
-    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY});
+Point WidgetWindow::pointerOnDesktop(double x, double y, double rootX, double rootY, std::uint32_t time,
+                                     PointerMoment moment) const {
+    return surface_->pointerOnDesktop(GTK_WINDOW(window_), placement_, Point{x, y}, Point{rootX, rootY}, time, moment);
 }
 
 void WidgetWindow::dragTo(Point pointer) {
@@ -142,7 +142,7 @@ void WidgetWindow::dragTo(Point pointer) {
         surface_->monitorForDrag(GTK_WINDOW(window_), placement_, Rect{corner.x, corner.y, tile.width, tile.height});
     if (!monitor) return;
     Placement dropped = draggedPlacement(placement_, corner, monitorArea(monitor));
-    if (monitor != placementMonitor(display, placement_)) dropped.monitor = placementMonitorIndex(display, monitor);
+    if (monitor != placementMonitor(display, placement_)) dropped.monitors = placementMonitorNames(display, monitor);
     if (dropped == placement_) return;
     placement_ = dropped;
     moveToPlacement();
@@ -229,7 +229,9 @@ gboolean WidgetWindow::pressed(GdkEventButton* event) {
         press_.reset();
         menu_.popUp(reinterpret_cast<GdkEvent*>(event));
     } else if (event->button == GDK_BUTTON_PRIMARY) {
-        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root), origin()};
+        press_ = Press{pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time,
+                                        PointerMoment::press),
+                       origin()};
     }
     return TRUE;
 }
@@ -252,7 +254,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
 
 gboolean WidgetWindow::moved(GdkEventMotion* event) {
     if (press_) {
-        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root));
+        dragTo(pointerOnDesktop(event->x, event->y, event->x_root, event->y_root, event->time, PointerMoment::motion));
         if (press_->dragging) return TRUE;
     }
     const bool overLink = !arranging_ && urlAt(event->x, event->y, true).has_value();
@@ -282,8 +284,6 @@ gboolean WidgetWindow::closeAsked(GdkEvent*) {
 }
 
 void WidgetWindow::scaleChanged(GParamSpec*) { redraw(); }
-
-void WidgetWindow::compositingChanged() { shapeToTile(); }
 
 void WidgetWindow::monitorsChanged() {
     // A monitor plugged in, taken away or resized moves the corners the widgets keep to.

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,8 +74,10 @@ private:
     void moveToPlacement();
     /// Where the window's top-left corner stands on the desktop.
     Point origin() const;
-    /// Where a pointer event at (`x`, `y`) in the window, (`rootX`, `rootY`) on the screen, is on the desktop.
-    Point pointerOnDesktop(double x, double y, double rootX, double rootY) const;
+    /// Where the pointer event `moment` at (`x`, `y`) in the window, (`rootX`, `rootY`) on the
+    /// screen, at `time`, is on the desktop, as the surface counts it.
+    Point pointerOnDesktop(double x, double y, double rootX, double rootY, std::uint32_t time,
+                           PointerMoment moment) const;
     /// Follows the pointer of a press with the window, once it has gone past the drag threshold.
     void dragTo(Point pointer);
     /// Shows the named cursor over the window; the default one for null.
@@ -92,7 +95,6 @@ private:
     gboolean focusLeft(GdkEventFocus* event);
     gboolean closeAsked(GdkEvent*);
     void scaleChanged(GParamSpec*);
-    void compositingChanged();
     void monitorsChanged();
 
     const WidgetSurface* surface_;

@@ -35,7 +35,10 @@ void X11Surface::place(GtkWindow* window, const Placement& placement) const {
 
 void X11Surface::shape(GtkWidget* window, cairo_region_t* outline) const {
     WidgetSurface::shape(window, outline);
-    gtk_widget_shape_combine_region(window, gdk_screen_is_composited(gtk_widget_get_screen(window)) ? nullptr : outline);
+    // Cut whether or not a compositor runs: without one nothing blends the corners, and a compositor
+    // may paint a desktop-kind window opaque whatever its visual, as KWin's does. One that blends
+    // still smooths the rounded edge inside the outline.
+    gtk_widget_shape_combine_region(window, outline);
 }
 
 }  // namespace kelda

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "desktop/support/DesktopInput.hpp"
@@ -43,6 +45,8 @@ const std::vector<WindowManager>& windowManagers() {
         {"Xfwm4", {"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}},
         {"Mutter", {"mutter", "--x11", "--replace", "--sm-disable"}},
         {"KWin", {"kwin_x11", "--replace"}, {{"QT_QPA_PLATFORM", "xcb"}, {"KWIN_COMPOSE", "N"}}},
+        // Plasma's default: compositing with OpenGL, here Mesa's software rasterizer on Xvfb.
+        {"KWinComposited", {"kwin_x11", "--replace"}, {{"QT_QPA_PLATFORM", "xcb"}, {"KWIN_COMPOSE", "O2"}}},
     };
     return managers;
 }
@@ -53,6 +57,47 @@ const WindowManager& successor(const WindowManager& manager) {
     const auto found = std::find_if(managers.begin(), managers.end(),
                                     [&](const WindowManager& each) { return each.name == manager.name; });
     return managers[(static_cast<std::size_t>(found - managers.begin()) + 1) % managers.size()];
+}
+
+/// A desktop shell as a session starts it: the program that keeps the desktop's icon window, a
+/// full-screen window of the desktop's kind, painted here in the root's colour.
+struct DesktopShell {
+    const char* name;
+    std::vector<std::string> command;
+    /// Files it reads, by path under XDG_CONFIG_HOME, and their text.
+    std::map<std::string, std::string> configuration;
+    /// A daemon the session runs for it first, by the paths it may lie at; none when empty.
+    std::vector<std::string> daemon = {};
+};
+
+void PrintTo(const DesktopShell& shell, std::ostream* stream) { *stream << shell.name; }
+
+const std::vector<DesktopShell>& desktopShells() {
+    static const std::vector<DesktopShell> shells = {
+        {"Pcmanfm",
+         {"pcmanfm", "--desktop", "--profile", "kelda"},
+         {{"pcmanfm/kelda/desktop-items-0.conf",
+           "[*]\nwallpaper_mode=color\ndesktop_bg=#ff00ff\nshow_documents=0\nshow_trash=0\nshow_mounts=0\n"}}},
+        // Its settings come from xfconfd, which a session's bus would start; the private bus starts nothing.
+        {"Xfdesktop",
+         {"xfdesktop", "--disable-wm-check", "--sm-client-disable"},
+         {{"xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-desktop" version="1.0">
+  <property name="desktop-icons" type="empty"><property name="style" type="int" value="0"/></property>
+  <property name="backdrop" type="empty"><property name="screen0" type="empty">
+    <property name="monitorscreen" type="empty"><property name="workspace0" type="empty">
+      <property name="color-style" type="int" value="0"/>
+      <property name="image-style" type="int" value="0"/>
+      <property name="rgba1" type="array">
+        <value type="double" value="1"/><value type="double" value="0"/><value type="double" value="1"/><value type="double" value="1"/>
+      </property>
+    </property></property>
+  </property></property>
+</channel>
+)"}},
+         {"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd", "/usr/lib/xfce4/xfconf/xfconfd"}},
+    };
+    return shells;
 }
 
 const PlacedWidget todos{"todos", "small", "top-left", 40, 60};
@@ -135,6 +180,19 @@ public:
         }
         return std::nullopt;
     }
+    /// Whether the window is of the desktop's kind, as a desktop shell's icon window is.
+    bool desktopKind(Window window) {
+        const auto types = numbers("_NET_WM_WINDOW_TYPE", window);
+        const Atom desktop = XInternAtom(connection_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        return std::find(types.begin(), types.end(), desktop) != types.end();
+    }
+    /// A desktop-kind window the window manager manages that is not the host's.
+    std::optional<Window> iconWindow() {
+        for (const Window window : clients()) {
+            if (className(window) != "kelda-widgets" && desktopKind(window)) return window;
+        }
+        return std::nullopt;
+    }
     /// Where the window stands on the root, and whether it is mapped and viewable.
     std::optional<WindowInfo> info(Window window) {
         XWindowAttributes attributes{};
@@ -189,14 +247,18 @@ private:
     }
 };
 
-class WindowManagers : public ::testing::TestWithParam<WindowManager> {
+/// A desktop of its own for each test, run by a window manager of the parameter's.
+template <class Parameter>
+class ManagedDesktop : public ::testing::TestWithParam<Parameter> {
 protected:
     HostSession session_;
     Ewmh ewmh_{session_.display().name()};
     std::vector<std::unique_ptr<ChildProcess>> programs_;
 
+    virtual const WindowManager& windowManager() const = 0;
+
     void SetUp() override {
-        const WindowManager& manager = GetParam();
+        const WindowManager& manager = windowManager();
         if (!installed(manager.command.front())) {
             GTEST_SKIP() << manager.command.front() << " is not installed: scripts/setup.sh installs it";
         }
@@ -244,9 +306,9 @@ protected:
         return *info;
     }
 
-    /// An ordinary application window, over the widget's lower-right part.
-    Window application() {
-        start({"xmessage", "-geometry", "300x200+150+150", "an application"});
+    /// An ordinary application window, by default over the widget's lower-right part.
+    Window application(const std::string& geometry = "300x200+150+150") {
+        start({"xmessage", "-geometry", geometry, "an application"});
         std::optional<Window> window;
         EXPECT_TRUE(eventually([&] { return (window = ewmh_.client({}, "Xmessage")).has_value(); }, 30s));
         if (!window) throw std::runtime_error("no application window");
@@ -257,7 +319,7 @@ protected:
         WindowInfo shown = window;
         shown.geometry = todosRect;
         return session_.showsEventually(shown, session_.renderedFace(todos, "light", fixture("glance-morning.json")),
-                                        std::string(GetParam().name) + "-todos");
+                                        std::string(windowManager().name) + "-todos");
     }
 
     void wmctrl(const std::vector<std::string>& arguments) {
@@ -273,7 +335,7 @@ protected:
         wmctrl({"-n", "3"});
         wmctrl({"-s", "1"});
         ASSERT_TRUE(eventually([&] { return ewmh_.number("_NET_CURRENT_DESKTOP") == 1UL; }))
-            << GetParam().name << " did not switch to the second workspace";
+            << windowManager().name << " did not switch to the second workspace";
     }
 
     static std::string hex(Window window) {
@@ -281,6 +343,11 @@ protected:
         std::snprintf(text, sizeof text, "0x%lx", window);
         return text;
     }
+};
+
+class WindowManagers : public ManagedDesktop<WindowManager> {
+protected:
+    const WindowManager& windowManager() const override { return GetParam(); }
 };
 
 TEST_P(WindowManagers, KeepWidgetsWhereHostIniPlacesThem) {
@@ -353,7 +420,7 @@ TEST_P(WindowManagers, HandWidgetsAsTheyStandToTheNextWindowManager) {
     const Window other = application();
     session_.startHost();
     const WindowInfo window = widget();
-    startManager(successor(GetParam()));
+    startManager(successor(windowManager()));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually([&] { return ewmh_.client(todos.role()).has_value(); }, 30s));
     clickAt(session_.display(), todosRect.x + 20, todosRect.y + 160);
@@ -367,6 +434,109 @@ TEST_P(WindowManagers, HandWidgetsAsTheyStandToTheNextWindowManager) {
 
 INSTANTIATE_TEST_SUITE_P(X11, WindowManagers, ::testing::ValuesIn(windowManagers()),
                          [](const auto& each) { return std::string(each.param.name); });
+
+/// A window manager beside a desktop shell, whose icon window stands in the same layer as the
+/// widgets' windows, and which many window managers raise when it is clicked.
+class DesktopShells : public ManagedDesktop<std::tuple<WindowManager, DesktopShell>> {
+protected:
+    const WindowManager& windowManager() const override { return std::get<0>(GetParam()); }
+    const DesktopShell& shell() const { return std::get<1>(GetParam()); }
+
+    void SetUp() override {
+        if (!installed(shell().command.front())) {
+            GTEST_SKIP() << shell().command.front() << " is not installed: scripts/setup.sh installs it";
+        }
+        for (const auto& [path, text] : shell().configuration) {
+            writeText(session_.folder() / "config" / path, text);
+        }
+        ManagedDesktop::SetUp();
+        if (shell().daemon.empty()) return;
+        const auto daemon = std::find_if(shell().daemon.begin(), shell().daemon.end(),
+                                         [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
+        ASSERT_NE(daemon, shell().daemon.end()) << shell().name << " needs " << shell().daemon.front();
+        start({*daemon});
+    }
+
+    /// Starts the shell, and waits until its icon window is up and has been drawn.
+    void startShell() {
+        ChildProcess& process = start(shell().command);
+        shell_ = &process;
+        ASSERT_TRUE(eventually([&] { return ewmh_.iconWindow().has_value(); }, 30s))
+            << shell().name << " showed no icon window: " << process.errors().text();
+        sitOut();  // its first drawing, and the window manager stacking it
+    }
+
+    void stopShell() {
+        if (shell_) shell_->stop(SIGTERM);
+        ASSERT_TRUE(eventually([&] { return !ewmh_.iconWindow().has_value(); }, 10s))
+            << shell().name << " left its icon window behind";
+    }
+
+    /// A click on the desktop, away from the widget and the application, each time at another
+    /// point: xdotool waits in vain for a pointer sent where it already is.
+    void clickTheDesktop() {
+        clickAt(session_.display(), 900 + 10 * clicks_++, 500);
+        sitOut();  // a raise the click might bring
+    }
+
+    ChildProcess* shell_ = nullptr;
+    int clicks_ = 0;
+};
+
+TEST_P(DesktopShells, KeepWidgetsOverTheIconWindowAndBelowApplications) {
+    // Beside the widget, so that the widget's face shows whole.
+    const Window other = application("300x200+400+150");
+    startShell();
+    if (HasFatalFailure()) return;
+    session_.startHost();
+    const WindowInfo window = widget();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"at the start", [] {}},
+        {"after a click on the desktop", [&] { clickTheDesktop(); }},
+        {"after the shell started again",
+         [&] {
+             stopShell();
+             startShell();
+         }},
+        {"after a click on the desktop shown anew", [&] { clickTheDesktop(); }},
+        {"after another window manager came",
+         [&] {
+             startManager(successor(windowManager()));
+             clickTheDesktop();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(showsFace(window));
+        EXPECT_TRUE(ewmh_.below(*ewmh_.iconWindow(), window.id)) << "the icon window stands over the widget";
+        EXPECT_TRUE(ewmh_.below(window.id, other)) << "the widget stands over the application";
+        EXPECT_EQ(ewmh_.info(window.id)->geometry, todosRect);
+    }
+}
+
+TEST_P(DesktopShells, KeepWidgetsOverAnIconWindowThatCameAfterThem) {
+    session_.startHost();
+    const WindowInfo window = widget();
+    startShell();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(showsFace(window));
+    EXPECT_TRUE(session_.cornersShowRoot(window)) << "the icon window's colour shows in no corner";
+    clickTheDesktop();
+    EXPECT_TRUE(showsFace(window));
+    EXPECT_TRUE(ewmh_.below(*ewmh_.iconWindow(), window.id)) << "the icon window stands over the widget";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DesktopShells,
+                         ::testing::Combine(::testing::ValuesIn(windowManagers()), ::testing::ValuesIn(desktopShells())),
+                         [](const auto& each) {
+                             return std::string(std::get<0>(each.param).name) + std::get<1>(each.param).name;
+                         });
 
 }  // namespace
 }  // namespace kelda
