@@ -6,7 +6,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
+  libcairo2-dev libpango1.0-dev
+  # the fonts texts are set in, as the Debian package depends on them (packaging/CMakeLists.txt)
+  fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji fonts-noto-core fonts-nanum
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev
   gettext libpng-dev
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev

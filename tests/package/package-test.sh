@@ -22,7 +22,7 @@ deb="$work/out/kelda-widgets_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"); CPack wrote: $(ls "$work/out")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji libgtk-3-0 libcairo2 libc6; do
+for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji fonts-noto-core fonts-nanum libgtk-3-0 libcairo2 libc6; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

@@ -64,9 +64,9 @@ TEST(KELDAWidgets, ShowsDataTextsVerbatimWhateverTheirScript) {
         EXPECT_EQ(texts(widgets[2].content(entry, mediumDark)),
                   (std::vector<std::string>{"DUE TODAY", "1", title, "10:30 AM"}));
         EXPECT_EQ(texts(widgets[0].content(entry, mediumDark)),
-                  (std::vector<std::string>{"NEEDS YOUR OK", "1", title, title}));
+                  (std::vector<std::string>{"NEEDS YOUR OK", "1", title, "\u2068" + title + "\u2069"}));
         EXPECT_EQ(texts(widgets[3].content(entry, mediumDark)),
-                  (std::vector<std::string>{"NEXT UP", "", title, "Today \u00B7 " + title}));
+                  (std::vector<std::string>{"NEXT UP", "", title, "\u2068Today\u2069 \u00B7 \u2068" + title + "\u2069"}));
     }
 }
 
