@@ -3,7 +3,10 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "model/Container.hpp"
 
 namespace kelda {
 
@@ -87,6 +90,7 @@ void TimelineLoader::work(std::stop_token stop) {
         if (!waiting.empty()) {
             // Taken before the read opens the file, so that a change made while it reads shows.
             const std::optional<FileVersion> version = Store::snapshotVersion();
+            tellWhenTooLarge(version);
             diagnostics_.line("read snapshot");
             provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
                 auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
@@ -117,6 +121,19 @@ void TimelineLoader::work(std::stop_token stop) {
         ::malloc_trim(0);
         lock.lock();
     }
+}
+
+void TimelineLoader::tellWhenTooLarge(const std::optional<FileVersion>& version) {
+    // The store refuses such a file without a word, as the extension says nothing; the person is
+    // told once for each version of it.
+    const bool tooLarge = version && version->size > snapshotSizeLimit;
+    if (tooLarge && version != toldTooLarge_) {
+        const auto container = containerLocation();
+        diagnostics_.tell((container ? (*container / "glance.json").string() : std::string("glance.json")) +
+                          ": larger than " + std::to_string(snapshotSizeLimit >> 20) +
+                          " MiB, which no snapshot is; shown as none");
+    }
+    toldTooLarge_ = tooLarge ? version : std::nullopt;
 }
 
 void TimelineLoader::addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting,

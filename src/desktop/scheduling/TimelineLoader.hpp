@@ -57,6 +57,9 @@ private:
     /// Loads the preview entry for ask `ask`, and hands it over unless a later ask took its place.
     void loadPreview(std::uint64_t ask);
 
+    /// Tells, once for each version, that the snapshot file is too large to be one.
+    void tellWhenTooLarge(const std::optional<FileVersion>& version);
+
     /// Adds to `waiting` the widgets that asked while a read of `version` was under way, when the
     /// file is still that version; the others stay asking.
     void addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting, const std::optional<FileVersion>& version);
@@ -73,6 +76,8 @@ private:
     std::optional<std::uint64_t> previewWanted_;
     bool startScheduled_ = false;
     std::vector<std::shared_ptr<const void>> released_;
+    /// The version of the snapshot file last told too large; on the worker's thread only.
+    std::optional<FileVersion> toldTooLarge_;
     // Before the worker, so that it is there for as long as the worker runs.
     MainLoopQueue mainLoop_;
     std::jthread worker_;
