@@ -19,6 +19,7 @@
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "desktop/support/StalledFileSystem.hpp"
 #include "support/Sanitizers.hpp"
 
 namespace kelda {
@@ -258,6 +259,27 @@ TEST(HostileSession, MemoryTakenByABigSnapshotIsGivenBackOnceItIsReplaced) {
             3s);
         EXPECT_LE(held, before + step.allowed) << "before " << (before >> 10) << " KiB, now " << (held >> 10) << " KiB";
     }
+}
+
+TEST(HostileSession, SigtermEndsTheHostWithinASecondWhileASnapshotReadHangs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a FUSE file system takes the superuser";
+    HostSession session;
+    session.writeHostSettings({todos});
+    const StalledFileSystem stalled(session.container(), 2048);
+    if (!stalled.mounted()) GTEST_SKIP() << "no FUSE device to mount with";
+    ChildProcess& host = session.startHost({"--verbose", "--scheme", "light"});
+    ASSERT_TRUE(host.errors().waitFor([](const std::string& line) { return line.ends_with(" read snapshot"); }, 0, 30s))
+        << host.errors().text();
+    // The placeholder shows while the read hangs: the host is up and the read under way.
+    ASSERT_TRUE(session.waitForWindow(todos));
+    sitOut();
+
+    const auto signalled = std::chrono::steady_clock::now();
+    const ExitStatus status = host.stop(SIGTERM, 10s);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(status, ExitStatus::exited(0));
+    EXPECT_LT(took, promptly(1s)) << "SIGTERM took "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 TEST(HostileSession, AnUnusableConfigFolderGivesOneLineAndTheDefaults) {
