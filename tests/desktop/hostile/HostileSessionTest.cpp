@@ -339,6 +339,7 @@ long processorTicks(pid_t process) {
 TEST(HostileSession, AWallClockPastTwentyTwoSixtyTwoLeavesTheHostIdle) {
     const std::filesystem::path faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
     if (!std::filesystem::exists(faketime)) GTEST_SKIP() << "libfaketime is not installed";
+    if (underSanitizer) GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded, before any preloaded one";
     HostSession session;
     session.writeHostSettings({todos});
     session.replaceSnapshot(fixture("glance-morning.json"));
