@@ -49,8 +49,8 @@ TEST(NeedsOkView, SmallShowsTheCountAndTheFirstTitle) {
 
 TEST(NeedsOkView, MediumListsTheFirstThreeApprovals) {
     const View view = NeedsOkView{entryWith(withGlance(fiveItems))}.body(mediumDark);
-    EXPECT_EQ(texts(view), (std::vector<std::string>{"NEEDS YOUR OK", "9", "Email", "\u2068Vela\u2069 \u00B7 \u2068Gmail\u2069", "Reel",
-                                                     "\u2068Instagram\u2069", "Note", "\u2068Castor\u2069"}));
+    EXPECT_EQ(texts(view), (std::vector<std::string>{"NEEDS YOUR OK", "9", "Email", "Vela \u00B7 Gmail", "Reel",
+                                                     "Instagram", "Note", "Castor"}));
     EXPECT_EQ(widgetUrl(view), "kelda:///home");
     const auto rows = links(view);
     ASSERT_EQ(rows.size(), 3u);
@@ -83,7 +83,7 @@ TEST(NeedsOkView, DrawsRowsInTheSchemesColours) {
         const View view = NeedsOkView{entryWith(withGlance(fiveItems))}.body(colors.environment);
         EXPECT_EQ(colorOf(view, "Email"), colors.ink);
         EXPECT_EQ(findText(view, "Email")->lineLimit, 1);
-        EXPECT_EQ(colorOf(view, "\u2068Vela\u2069 \u00B7 \u2068Gmail\u2069"), colors.muted);
+        EXPECT_EQ(colorOf(view, "Vela \u00B7 Gmail"), colors.muted);
         const node::ShapeView row{Shape::roundedRectangle(10), colors.surface, std::nullopt};
         EXPECT_EQ(shapesOf(view, ShapeKind::roundedRectangle), std::vector(3, row));
     }

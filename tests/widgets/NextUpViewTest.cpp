@@ -29,11 +29,11 @@ TEST(NextUpView, ChoosesTheSectionBodyAndTheClickTarget) {
         {"not connected, no event", R"("next_up": {"connected": false})", {"NEXT UP", connectMessage}, settings},
         {"empty section", R"("next_up": {})", {"NEXT UP", connectMessage}, settings},
         {"event, connected absent", R"("next_up": {"event": {"title": "Sync", "time": "2:30 PM"}})",
-         {"NEXT UP", "2:30 PM", "Sync", "\u2068Today\u2069"}, settings},
+         {"NEXT UP", "2:30 PM", "Sync", "Today"}, settings},
         {"event, connected", R"("next_up": {"connected": true, "event": {"title": "Sync", "day": "tomorrow", "location": "Zoom"}})",
-         {"NEXT UP", "", "Sync", "\u2068Tomorrow\u2069 \u00B7 \u2068Zoom\u2069"}, "kelda:///home"},
+         {"NEXT UP", "", "Sync", "Tomorrow \u00B7 Zoom"}, "kelda:///home"},
         {"day in capitals", R"("next_up": {"connected": true, "event": {"day": "Tomorrow", "location": ""}})",
-         {"NEXT UP", "", "", "\u2068Today\u2069 \u00B7 \u2068\u2069"}, "kelda:///home"},
+         {"NEXT UP", "", "", "Today \u00B7 "}, "kelda:///home"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST(NextUpView, SizesAndColoursTheEventLines) {
             const auto title = findText(view, "Sync");
             EXPECT_EQ(title->lineLimit, 2);
             EXPECT_EQ(title->color, colors.ink);
-            const auto meta = findText(view, "\u2068Today\u2069 \u00B7 \u2068Room 4\u2069");
+            const auto meta = findText(view, "Today \u00B7 Room 4");
             EXPECT_EQ(meta->color, colors.muted);
             EXPECT_EQ(meta->lineLimit, 1);
             EXPECT_TRUE(meta->verbatim);
