@@ -5,21 +5,21 @@
 # Packages named on the command line are wanted as well (fuzz/run.sh asks for clang this way).
 set -euo pipefail
 
-# Building, and running: the fonts the drawing is pinned to, and a virtual display with a private
-# session bus, on which `make run` shows the widgets where no desktop session runs and takes a
-# picture of them (ImageMagick's import).
+# Building, and running: the fonts texts are set in (the Debian package depends on the same ones,
+# packaging/CMakeLists.txt), and a virtual display with a private session bus, on which `make run`
+# shows the widgets where no desktop session runs and takes a picture of them (ImageMagick's import).
 build_and_run=(
   build-essential cmake ninja-build pkg-config gettext
   libcairo2-dev libpango1.0-dev libpng-dev libgtk-3-dev libgtk-layer-shell-dev wayland-protocols libwayland-bin
   libsimdjson-dev nlohmann-json3-dev libicu-dev liburiparser-dev libcli11-dev libboost-locale-dev
-  fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji
+  fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji fonts-noto-core fonts-nanum
   xvfb dbus imagemagick
 )
 
 # The tests and benchmarks: test libraries, the desktops and tools the desktop tests run the host
 # beside and read it with, and the package checks.
 tests=(
-  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libatspi2.0-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libatspi2.0-dev python3 libfaketime
   xdotool x11-utils wmctrl at-spi2-core libglib2.0-bin
   openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland sway grim pcmanfm xfdesktop4 plasma-wayland-protocols
   file lintian desktop-file-utils appstream rpm man-db systemd

@@ -18,6 +18,9 @@ std::string unreadableReason(const std::filesystem::path& path) {
     if (status.type() == std::filesystem::file_type::not_found) return "no such file";
     if (error) return error.message();
     if (status.type() != std::filesystem::file_type::regular) return "not a regular file";
+    if (std::filesystem::file_size(path, error) > static_cast<std::uintmax_t>(snapshotSizeLimit)) {
+        return "larger than " + std::to_string(snapshotSizeLimit >> 20) + " MiB, which no snapshot is";
+    }
     return "cannot be read whole (no permission, or it changed while it was read)";
 }
 

@@ -12,8 +12,10 @@ namespace kelda {
 namespace {
 
 View badge(std::int64_t count) {
+    // One line whatever the count: wrapped, a long one would stand taller than the header row.
     return localizedText("%lld", {count})
         .font(Font{11, FontWeight::bold})
+        .lineLimit(1)
         .padding(EdgeSet::horizontal(), 6)
         .padding(EdgeSet::vertical(), 1)
         .background(fill(Shape::capsule(), Palette::coral()), Alignment::center())

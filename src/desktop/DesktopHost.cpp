@@ -2,8 +2,11 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +34,19 @@ namespace {
 
 // How often a reload waiting for the writer of glance.json looks whether it is done.
 constexpr guint writerPollMilliseconds = 100;
+
+/// What keeps `folder` from holding a file, as one line naming it; nothing when it can hold one
+/// or is only missing, which a first save makes.
+std::optional<std::string> unusableFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return folder.string() + ": " + g_strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) return folder.string() + ": not a folder";
+    if (::access(folder.c_str(), X_OK) != 0) return folder.string() + ": " + g_strerror(errno);
+    return std::nullopt;
+}
 
 /// The placements with the one in `placement`'s group replaced by it.
 std::vector<Placement> replaced(std::vector<Placement> placements, const Placement& placement) {
@@ -73,6 +89,8 @@ public:
     /// Reloads every timeline as asked, now or, while glance.json is held open for writing, once
     /// its writer is done: read now, half a snapshot would show as signed out.
     void reloadAllWhenWritten() {
+        // A widget another program took off the screen is the person's still.
+        roster_.showAgain();
         if (!snapshotBeingWritten()) {
             reloadAll();
         } else if (!writerTimer_) {
@@ -169,6 +187,12 @@ private:
         if (!monitor) monitor = placementMonitor(display, Placement{});
         if (!monitor) return;
         const std::vector<Placement>& placements = settings_.settings().placements;
+        // A widget past the cap would stand in host.ini but never on the desktop.
+        if (placements.size() >= placedWidgetsAtMost) {
+            diagnostics_.tell("cannot add " + widget.displayName + ": the desktop holds " +
+                              std::to_string(placedWidgetsAtMost) + " widgets at most");
+            return;
+        }
         std::vector<Rect> taken;
         for (const Placement& placed : placedOnDesktop(placements)) {
             taken.push_back(tileFrame(placed, monitorArea(placementMonitor(display, placed))));
@@ -272,8 +296,15 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
     const std::filesystem::path config = options.config.value_or(defaultHostSettingsPath());
     auto read = readHostSettings(config, widgets);
     if (auto* fault = std::get_if<HostSettingsError>(&read)) {
-        diagnostics.tell(fault->message);
-        return 2;
+        // A folder that cannot hold host.ini at all (a file on the way, say) is no fault of the
+        // file: the widgets stand as they do without one.
+        const std::optional<std::string> unusable = unusableFolder(config.parent_path());
+        if (!unusable) {
+            diagnostics.tell(fault->message);
+            return 2;
+        }
+        diagnostics.tell(*unusable + "; the widgets stand as they do without host.ini");
+        read = defaultHostSettings(widgets);
     }
     g_set_prgname("kelda-widgets");
     const DisplayBackend backend = chooseDisplayBackend();

@@ -1,9 +1,14 @@
 #include "desktop/SettingsKeeper.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 #include <variant>
 
+#include "desktop/base/EditedFile.hpp"
 #include "desktop/base/OpenForWriting.hpp"
+#include "desktop/base/QuotedText.hpp"
 #include "desktop/placement/PlacementFile.hpp"
 
 namespace kelda {
@@ -12,6 +17,33 @@ namespace {
 
 // How often a change waiting for host.ini to be closed by its writer tries again.
 constexpr guint saveRetryMilliseconds = 200;
+
+/// What `after` changes of `before`, group by group, as a person would say it: "[todos] moved to
+/// top-left 136, 40; [numbers] added".
+std::string changeSaid(const std::vector<Placement>& before, const std::vector<Placement>& after) {
+    const auto inGroup = [](const std::vector<Placement>& placements, const std::string& group) {
+        return std::ranges::find(placements, group, &Placement::group);
+    };
+    std::vector<std::string> parts;
+    for (const Placement& placement : after) {
+        const std::string group = "[" + quotedText(placement.group) + "]";
+        const auto was = inGroup(before, placement.group);
+        if (was == before.end()) {
+            parts.push_back(group + " added");
+        } else if (was->family != placement.family || was->widget != placement.widget) {
+            parts.push_back(group + " made " + std::string(placement.family == WidgetFamily::systemSmall ? "small" : "medium"));
+        } else if (*was != placement) {
+            parts.push_back(group + " moved to " + std::string(anchorName(placement.anchor)) + " " +
+                            std::to_string(std::lround(placement.x)) + ", " + std::to_string(std::lround(placement.y)));
+        }
+    }
+    for (const Placement& placement : before) {
+        if (inGroup(after, placement.group) == after.end()) parts.push_back("[" + quotedText(placement.group) + "] removed");
+    }
+    std::string said;
+    for (const std::string& part : parts) said += (said.empty() ? "" : "; ") + part;
+    return said;
+}
 
 }  // namespace
 
@@ -22,7 +54,20 @@ SettingsKeeper::SettingsKeeper(std::filesystem::path config, HostSettings settin
       bundle_(&bundle),
       diagnostics_(diagnostics),
       show_(std::move(show)),
-      watch_(config_, [this] { reread(); }) {}
+      watch_(config_, [this] { reread(); }) {
+    // The host is the only one saving host.ini: what an earlier one left aside, killed mid-save,
+    // holds nothing anyone will swap in.
+    removeLeftAside(config_);
+}
+
+SettingsKeeper::~SettingsKeeper() {
+    // Still waiting for a writer to close host.ini: the person's change goes with the host.
+    if (unsavedFrom_) {
+        diagnostics_.tell("could not save " + quotedText(config_.string()) +
+                          " before the host ended, someone holding it open for writing; not saved: " +
+                          changeSaid(*unsavedFrom_, settings_.placements));
+    }
+}
 
 void SettingsKeeper::change(std::vector<Placement> placements) {
     if (placements == settings_.placements) return;

@@ -24,6 +24,8 @@ public:
 
     SettingsKeeper(std::filesystem::path config, HostSettings settings, const std::vector<GlanceConfiguration>& bundle,
                    Diagnostics diagnostics, Show show);
+    /// Tells what was not saved, when a change still waits for host.ini's writer.
+    ~SettingsKeeper();
     SettingsKeeper(const SettingsKeeper&) = delete;
     SettingsKeeper& operator=(const SettingsKeeper&) = delete;
 

@@ -124,6 +124,10 @@ void WidgetRoster::reloadAll() {
     for (const auto& widget : widgets_) widget->timeline.reload();
 }
 
+void WidgetRoster::showAgain() {
+    for (const auto& widget : widgets_) widget->window.showAgain();
+}
+
 bool WidgetRoster::places(std::string_view kind) const {
     return std::ranges::any_of(widgets_, [&](const auto& widget) { return ofKind(widget->window.placement(), kind); });
 }

@@ -50,6 +50,8 @@ public:
     void arrange(const std::vector<Placement>& placements);
 
     void reloadAll();
+    /// Maps again the windows another program unmapped.
+    void showAgain();
     /// Whether a widget of `kind` (whole or suffix) is on the desktop.
     bool places(std::string_view kind) const;
     /// Reloads the widgets of `kind` (whole or suffix).

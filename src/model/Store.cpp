@@ -54,6 +54,7 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
 
     struct stat before {};
     if (::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+    if (before.st_size > snapshotSizeLimit) return std::nullopt;
 
     const auto expected = static_cast<std::size_t>(before.st_size);
     std::string bytes(expected + decodePaddingBytes(), '\0');

@@ -36,8 +36,13 @@ struct Store {
     static const Snapshot& sample(const Clock& clock = systemClock());
 };
 
+/// The most bytes a snapshot may hold: far beyond any day's, yet a fraction of the memory of the
+/// machines the widgets run on. A larger file is no snapshot, refused before anything is read.
+inline constexpr std::int64_t snapshotSizeLimit = std::int64_t{256} << 20;
+
 /// The whole regular file at `path`, with room for the decoder's padding after it; nothing when it
-/// is missing, unreadable, not a regular file, or changed while it was read.
+/// is missing, unreadable, not a regular file, larger than `snapshotSizeLimit`, or changed while it
+/// was read.
 std::optional<std::string> readSnapshotFile(const std::filesystem::path& path);
 
 }  // namespace kelda

@@ -3,12 +3,22 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <string>
 
 namespace kelda {
 namespace {
 
-// The families of the pinned files, in the order Pango should try them for a character.
-constexpr const char* families = "Inter,Noto Sans Arabic UI,Droid Sans Fallback,Noto Color Emoji";
+/// The pinned families, then the fallback ones, as Pango reads a list of them.
+const std::string& families() {
+    static const std::string list = [] {
+        std::string joined;
+        for (const auto& group : {std::span<const std::string_view>(pinnedFamilies), std::span<const std::string_view>(fallbackFamilies)}) {
+            for (std::string_view family : group) joined.append(joined.empty() ? "" : ",").append(family);
+        }
+        return joined;
+    }();
+    return list;
+}
 
 int weightOf(FontWeight weight) {
     switch (weight) {
@@ -26,8 +36,7 @@ int weightOf(FontWeight weight) {
 FontSet::FontSet(std::span<const std::string_view> files) {
     FcConfig* config = pinnedConfiguration(files);
     fontMap_.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
-    // An empty private configuration would set every text as boxes; the machine's fonts at least
-    // show it while the missing files are installed.
+    // Without a font in the private configuration, the machine's own at least show the text.
     if (config) {
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_.get()), config);
         FcConfigDestroy(config);
@@ -36,7 +45,7 @@ FontSet::FontSet(std::span<const std::string_view> files) {
 
 FontDescription fontDescription(const Font& font) {
     FontDescription description(pango_font_description_new(), pango_font_description_free);
-    pango_font_description_set_family_static(description.get(), families);
+    pango_font_description_set_family_static(description.get(), families().c_str());
     pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(weightOf(font.weight)));
     pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
     return description;

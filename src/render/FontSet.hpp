@@ -12,8 +12,9 @@
 
 namespace kelda {
 
-/// A Pango font map that sees only the given font files, never the machine's own fonts, unless
-/// none of the files can be loaded: then the machine's fonts stand in so text still sets.
+/// A Pango font map that sees the given font files for the pinned families and the machine's fonts
+/// for every other, without the person's own font rules; when it finds no font at all, the
+/// machine's configuration stands in so text still sets.
 class FontSet {
 public:
     explicit FontSet(std::span<const std::string_view> files = pinnedFontFiles);
@@ -28,7 +29,7 @@ private:
 /// Owns a Pango font description.
 using FontDescription = std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)>;
 
-/// Describes `font` for Pango: Inter first, then the fallback families, at the font's weight and
+/// Describes `font` for Pango: Inter first, then the pinned and the fallback families, at the font's weight and
 /// at `font.size` user-space units, so one point is one unit whatever the context's scale.
 FontDescription fontDescription(const Font& font);
 

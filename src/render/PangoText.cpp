@@ -51,6 +51,20 @@ struct SetLayout {
 // widths again, as does every redraw of an unchanged face; past this many the cache starts afresh.
 constexpr std::size_t cachedLayoutLimit = 512;
 
+/// `text` with each NUL shown as U+FFFD REPLACEMENT CHARACTER: Pango ends a text at its first NUL.
+std::string withNulsReplaced(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char byte : text) {
+        if (byte == '\0') {
+            shown += "\uFFFD";
+        } else {
+            shown += byte;
+        }
+    }
+    return shown;
+}
+
 PangoRectangle logicalExtents(PangoLayout* layout) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -90,7 +104,12 @@ struct PangoText::State {
     /// Sets `text` with `run` in `target`; true when whole paragraphs were left out.
     static bool set(PangoLayout* target, std::string_view text, const TextRun& run) {
         pango_layout_set_wrap(target, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_text(target, text.data(), static_cast<int>(text.size()));
+        if (text.find('\0') != std::string_view::npos) {
+            const std::string shown = withNulsReplaced(text);
+            pango_layout_set_text(target, shown.data(), static_cast<int>(shown.size()));
+        } else {
+            pango_layout_set_text(target, text.data(), static_cast<int>(text.size()));
+        }
         pango_layout_set_font_description(target, fontDescription(run.font).get());
 
         PangoAttrList* attributes = pango_attr_list_new();

@@ -3,8 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,12 +11,15 @@ namespace {
 
 // The rules of the private configuration. Font files are read through the machine's caches, which
 // the font packages keep current; opening each file to learn what it holds would cost more than
-// drawing a tile. Bitmap glyphs (the colour emoji) come in a few fixed sizes, so the chosen size is
-// scaled to the one asked for, as the machine-wide configuration would.
+// drawing a tile. The machine's font folders stand behind the pinned files, for the scripts these
+// lack. Bitmap glyphs (the colour emoji) come in a few fixed sizes, so the chosen size is scaled to
+// the one asked for, as the machine-wide configuration would.
 constexpr const char* configurationRules = R"(<?xml version="1.0"?>
 <fontconfig>
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
   <match target="font">
     <test name="outline" compare="eq"><bool>false</bool></test>
     <edit name="pixelsizefixupfactor" mode="assign">
@@ -37,15 +38,24 @@ constexpr const char* configurationRules = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-/// A rule that keeps only `files` of the folders they are in.
+std::string escaped(std::string_view text) {
+    gchar* markup = g_markup_escape_text(text.data(), static_cast<gssize>(text.size()));
+    std::string result(markup);
+    g_free(markup);
+    return result;
+}
+
+/// A rule that keeps, of the pinned families, only `files`, wherever else fonts of those families lie.
 std::string onlyTheseFiles(std::span<const std::string_view> files) {
     std::string rule = "<fontconfig><selectfont><acceptfont>";
     for (std::string_view file : files) {
-        gchar* escaped = g_markup_escape_text(file.data(), static_cast<gssize>(file.size()));
-        rule.append("<glob>").append(escaped).append("</glob>");
-        g_free(escaped);
+        rule.append(R"(<pattern><patelt name="file"><string>)").append(escaped(file)).append("</string></patelt></pattern>");
     }
-    return rule + "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>";
+    rule += "</acceptfont><rejectfont>";
+    for (std::string_view family : pinnedFamilies) {
+        rule.append(R"(<pattern><patelt name="family"><string>)").append(escaped(family)).append("</string></patelt></pattern>");
+    }
+    return rule + "</rejectfont></selectfont></fontconfig>";
 }
 
 void parse(FcConfig* config, const std::string& rules) {
@@ -67,13 +77,12 @@ FcConfig* builtConfiguration(std::span<const std::string_view> files) {
     FcConfig* config = FcConfigCreate();
     parse(config, configurationRules);
     parse(config, onlyTheseFiles(files));
-    std::set<std::filesystem::path> folders;
-    for (std::string_view file : files) folders.insert(std::filesystem::path(file).parent_path());
-    for (const std::filesystem::path& folder : folders) {
-        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
+    if (FcConfigBuildFonts(config)) {
+        for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+            const FcFontSet* loaded = FcConfigGetFonts(config, set);
+            if (loaded && loaded->nfont > 0) return config;
+        }
     }
-    const FcFontSet* loaded = FcConfigGetFonts(config, FcSetApplication);
-    if (loaded && loaded->nfont > 0) return config;
     FcConfigDestroy(config);
     return nullptr;
 }

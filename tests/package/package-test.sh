@@ -28,7 +28,7 @@ program="$root/usr/bin/kelda-widgets"
 host_program="$root/usr/libexec/kelda-widgets/kelda-widgets-host"
 
 # Depends names the package of every library the two programs link, whatever this release calls it
-# (libgtk-3-0 on Debian 12, libgtk-3-0t64 on 13), and the fonts the drawing is pinned to.
+# (libgtk-3-0 on Debian 12, libgtk-3-0t64 on 13), and the fonts texts are set in.
 depends=$(dpkg-deb --field "$deb" Depends)
 depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 libraries=$(objdump -p "$program" "$host_program" | awk '$1 == "NEEDED" { print $2 }' | sort -u)
@@ -41,7 +41,7 @@ for library in $libraries; do
   done
   [ -n "$found" ] || fail "Depends lacks the package of $library ($owners): $depends"
 done
-for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji; do
+for package in fonts-inter fonts-noto-ui-core fonts-droid-fallback fonts-noto-color-emoji fonts-noto-core fonts-nanum; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 [ "$("$program" --version)" = "kelda-widgets $version" ] || fail "the unpacked program is not version $version"

@@ -235,6 +235,13 @@ TEST(PangoText, DrawsScriptsInterLacksWithFallbackGlyphsInsideTheMeasuredFrame) 
         {"請求書を送る", "Droid Sans Fallback", 6},
         {"مراجعة الفاتورة", "Noto Sans Arabic UI", 15},
         {"🚀", "Noto Color Emoji", 1},
+        {"שליחת חשבוניות", "Noto Sans Hebrew", 14},
+        {"청구서 보내기", "NanumGothic", 7},
+        {"बिल भेजें", "Noto Sans Devanagari UI", 9},
+        {"ส่งใบแจ้งหนี้", "Noto Sans Thai UI", 13},
+        {"ინვოისები", "Noto Sans Georgian", 9},
+        {"Ուղարկել", "Noto Sans Armenian", 8},
+        {"ደረሰኞች", "Noto Sans Ethiopic", 5},
     };
     constexpr double scale = 2;
     for (const auto& c : cases) {

@@ -50,10 +50,17 @@ TEST(KELDAWidgets, EachConfigurationDrawsItsOwnFace) {
 }
 
 TEST(KELDAWidgets, ShowsDataTextsVerbatimWhateverTheirScript) {
-    const std::vector<std::string> titles = {"", std::string(600, 'W'), "\u8ACB\u6C42\u66F8\u3092\u9001\u308B",
-                                             "\u0645\u0631\u0627\u062C\u0639\u0629 \u0627\u0644\u0641\u0627\u062A\u0648\u0631\u0629",
-                                             "Ship it \U0001F680\U0001F469\u200D\U0001F4BB"};
-    for (const std::string& title : titles) {
+    const std::string arabic = "\u0645\u0631\u0627\u062C\u0639\u0629 \u0627\u0644\u0641\u0627\u062A\u0648\u0631\u0629";
+    struct Case {
+        std::string title;
+        std::string besideAnother;  // as it stands joined after another text in one line
+    };
+    const std::vector<Case> cases = {{"", ""},
+                                     {std::string(600, 'W'), std::string(600, 'W')},
+                                     {"\u8ACB\u6C42\u66F8\u3092\u9001\u308B", "\u8ACB\u6C42\u66F8\u3092\u9001\u308B"},
+                                     {arabic, "\u2068" + arabic + "\u2069"},
+                                     {"Ship it \U0001F680\U0001F469\u200D\U0001F4BB", "Ship it \U0001F680\U0001F469\u200D\U0001F4BB"}};
+    for (const auto& [title, besideAnother] : cases) {
         SCOPED_TRACE(title);
         nlohmann::json item = {{"title", title}, {"time", "10:30"}, {"href", "/todos"}};
         const nlohmann::json file = {{"signed_in", true},
@@ -68,7 +75,7 @@ TEST(KELDAWidgets, ShowsDataTextsVerbatimWhateverTheirScript) {
         EXPECT_EQ(texts(widgets[0].content(entry, mediumDark)),
                   (std::vector<std::string>{"NEEDS YOUR OK", "1", title, title}));
         EXPECT_EQ(texts(widgets[3].content(entry, mediumDark)),
-                  (std::vector<std::string>{"NEXT UP", "", title, "Today \u00B7 " + title}));
+                  (std::vector<std::string>{"NEXT UP", "", title, "Today \u00B7 " + besideAnother}));
     }
 }
 

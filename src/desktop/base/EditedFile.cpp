@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -33,12 +34,21 @@ std::filesystem::path linkedFile(std::filesystem::path path) {
     return path;
 }
 
+/// The name of the files a save of `target` writes aside before swapping one in, `XXXXXX` standing
+/// for six letters or digits.
+std::string asideName(const std::filesystem::path& target) { return "." + target.filename().string() + ".XXXXXX"; }
+
+bool isAsideName(std::string_view name, std::string_view pattern) {
+    if (name.size() != pattern.size() || !name.starts_with(pattern.substr(0, pattern.size() - 6))) return false;
+    return std::ranges::all_of(name.substr(name.size() - 6), [](char c) { return g_ascii_isalnum(c); });
+}
+
 /// `text` written to a new file beside `target`, with the permissions of the file it is to replace
 /// when there is one; its path, or what went wrong.
 std::variant<std::filesystem::path, std::string> writtenAside(const std::filesystem::path& target,
                                                               std::string_view text,
                                                               const std::optional<struct stat>& replaced) {
-    std::string aside = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string aside = (target.parent_path() / asideName(target)).string();
     const int descriptor = g_mkstemp_full(aside.data(), O_RDWR | O_CLOEXEC, 0666);
     if (descriptor < 0) return std::string(g_strerror(errno));
     bool written = !replaced || ::fchmod(descriptor, replaced->st_mode & 07777) == 0;
@@ -98,6 +108,22 @@ Replacement swappedIn(const std::filesystem::path& aside, const std::filesystem:
 }
 
 }  // namespace
+
+void removeLeftAside(const std::filesystem::path& path) {
+    const std::filesystem::path target = linkedFile(path);
+    const std::string pattern = asideName(target);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat status {};
+        // Only regular files of ours, never through a link: another user's file of that name is theirs.
+        if (!isAsideName(name, pattern) || ::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid()) {
+            continue;
+        }
+        ::unlink(entry.path().c_str());
+    }
+}
 
 std::variant<std::string, FileBusy, FileFault> saveEditedFile(const std::filesystem::path& path, std::size_t limit,
                                                               const FileEdit& edit) {

@@ -31,4 +31,9 @@ using FileEdit = std::function<std::variant<std::string, FileFault>(const std::o
 std::variant<std::string, FileBusy, FileFault> saveEditedFile(const std::filesystem::path& path, std::size_t limit,
                                                               const FileEdit& edit);
 
+/// Removes what saves of the file at `path` left beside it when the process saving was killed
+/// before it was done: files named as `saveEditedFile` names its new files, owned by this user.
+/// Call only where no other process saves that file.
+void removeLeftAside(const std::filesystem::path& path);
+
 }  // namespace kelda

@@ -10,7 +10,7 @@
 
 namespace kelda {
 
-bool openForWriting(const std::filesystem::path& path) {
+Writers writersOf(const std::filesystem::path& path) {
     // A writer opening the file while the lease is held would be told to the lease holder by SIGIO,
     // whose default ends the process; the lease is let go at once, so the news is not wanted.
     static std::once_flag ignoreLeaseBreaks;
@@ -18,18 +18,19 @@ bool openForWriting(const std::filesystem::path& path) {
 
     // Non-blocking, so that a FIFO put in the file's place does not hold the caller up.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return Writers::unknown;
     struct stat status {};
-    bool writing = false;
+    Writers writers = Writers::unknown;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
         if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
             ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
-        } else {
-            writing = errno == EAGAIN;
+            writers = Writers::none;
+        } else if (errno == EAGAIN) {
+            writers = Writers::some;
         }
     }
     ::close(descriptor);
-    return writing;
+    return writers;
 }
 
 }  // namespace kelda

@@ -2,8 +2,18 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "model/Container.hpp"
 
 namespace kelda {
 
@@ -19,131 +29,188 @@ void foldFreedBlocks() {
     std::free(block);
 }
 
+// How long a loader that goes waits for a read under way before it lets the read go on alone:
+// well inside the second a host has to end in once asked.
+constexpr auto readAwaitedAtMost = std::chrono::milliseconds(300);
+
 }  // namespace
 
+struct TimelineLoader::Shared {
+    GlanceProvider provider;
+    Diagnostics diagnostics;
+    std::mutex mutex;
+    std::condition_variable_any wanted;
+    std::map<std::size_t, std::uint64_t> pending;  // widget → latest ticket
+    std::optional<std::uint64_t> previewWanted;
+    bool startScheduled = false;
+    std::vector<std::shared_ptr<const void>> released;
+    /// The version of the snapshot file last told too large; on the worker's thread only.
+    std::optional<FileVersion> toldTooLarge;
+    /// The loader's queue to the main loop, until the loader goes; then the worker posts nothing.
+    MainLoopQueue* mainLoop = nullptr;
+    /// Whether the worker is done, for the loader waiting for it.
+    bool finished = false;
+    std::condition_variable finishedChanged;
+
+    Shared(GlanceProvider provider, Diagnostics diagnostics, MainLoopQueue& queue)
+        : provider(provider), diagnostics(diagnostics), mainLoop(&queue) {}
+
+    /// Posts `work` to the main loop while the loader is there; called with the mutex held.
+    void post(std::function<void()> work) {
+        if (mainLoop) mainLoop->post(std::move(work));
+    }
+
+    /// Wakes the worker after the main loop's current work; called with the mutex held.
+    void startOnceIdle() {
+        // The worker starts once the main loop is done with what it is doing, so that the widgets
+        // asking in one go, as after a change of the snapshot, share one load, and what they let go
+        // of is freed in one wake-up.
+        if (startScheduled) return;
+        startScheduled = true;
+        post([this] {
+            {
+                const std::scoped_lock lock(mutex);
+                startScheduled = false;
+            }
+            wanted.notify_one();
+        });
+    }
+
+    /// Tells, once for each version, that the snapshot file is too large to be one.
+    void tellWhenTooLarge(const std::optional<FileVersion>& version) {
+        // The store refuses such a file without a word, as the extension says nothing; the person
+        // is told once for each version of it.
+        const bool tooLarge = version && version->size > snapshotSizeLimit;
+        if (tooLarge && version != toldTooLarge) {
+            const auto container = containerLocation();
+            diagnostics.tell((container ? (*container / "glance.json").string() : std::string("glance.json")) +
+                             ": larger than " + std::to_string(snapshotSizeLimit >> 20) +
+                             " MiB, which no snapshot is; shown as none");
+        }
+        toldTooLarge = tooLarge ? version : std::nullopt;
+    }
+
+    /// Adds to `waiting` the widgets that asked while a read of `version` was under way, when the
+    /// file is still that version; the others stay asking.
+    void addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting, const std::optional<FileVersion>& version) {
+        // Reading the same file again would give the same snapshot, after holding two large ones at
+        // once and keeping the widgets waiting twice as long. The file is looked at after the asks
+        // are taken, so a change that prompted one of them shows.
+        std::map<std::size_t, std::uint64_t> asked;
+        {
+            const std::scoped_lock lock(mutex);
+            asked = std::exchange(pending, {});
+        }
+        if (asked.empty()) return;
+        if (version && Store::snapshotVersion() == version) {
+            for (const auto& [widget, ticket] : asked) waiting[widget] = ticket;
+            return;
+        }
+        const std::scoped_lock lock(mutex);
+        for (const auto& [widget, ticket] : asked) pending.try_emplace(widget, ticket);
+    }
+};
+
 TimelineLoader::TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics)
-    : provider_(provider),
-      loaded_(std::move(loaded)),
-      diagnostics_(diagnostics),
-      worker_([this](std::stop_token stop) { work(stop); }) {}
+    : loaded_(std::move(loaded)),
+      shared_(std::make_shared<Shared>(provider, diagnostics, mainLoop_)),
+      worker_([shared = shared_, this](std::stop_token stop) { work(shared, this, stop); }) {}
 
 TimelineLoader::~TimelineLoader() {
     worker_.request_stop();
-    worker_.join();
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->finishedChanged.wait_for(lock, readAwaitedAtMost, [this] { return shared_->finished; })) {
+        lock.unlock();
+        worker_.join();
+        return;
+    }
+    // From here on the worker posts nothing: what it may still touch is the shared state, which it holds.
+    shared_->mainLoop = nullptr;
+    lock.unlock();
+    worker_.detach();
 }
 
 void TimelineLoader::request(std::size_t widget, std::uint64_t ticket) {
-    const std::scoped_lock lock(mutex_);
-    pending_[widget] = ticket;
-    startOnceIdle();
+    const std::scoped_lock lock(shared_->mutex);
+    shared_->pending[widget] = ticket;
+    shared_->startOnceIdle();
 }
 
 void TimelineLoader::requestPreview(PreviewLoaded loaded) {
     previewLoaded_ = std::move(loaded);
-    const std::scoped_lock lock(mutex_);
-    previewWanted_ = ++previewAsk_;
-    startOnceIdle();
+    const std::scoped_lock lock(shared_->mutex);
+    shared_->previewWanted = ++previewAsk_;
+    shared_->startOnceIdle();
 }
 
 void TimelineLoader::withdrawPreview() {
     previewLoaded_ = nullptr;
     ++previewAsk_;
-    const std::scoped_lock lock(mutex_);
-    previewWanted_.reset();
+    const std::scoped_lock lock(shared_->mutex);
+    shared_->previewWanted.reset();
 }
 
 void TimelineLoader::release(std::shared_ptr<const void> value) {
     if (!value) return;
-    const std::scoped_lock lock(mutex_);
-    released_.push_back(std::move(value));
-    startOnceIdle();
+    const std::scoped_lock lock(shared_->mutex);
+    shared_->released.push_back(std::move(value));
+    shared_->startOnceIdle();
 }
 
-void TimelineLoader::startOnceIdle() {
-    // The worker starts once the main loop is done with what it is doing, so that the widgets
-    // asking in one go, as after a change of the snapshot, share one load, and what they let go of
-    // is freed in one wake-up.
-    if (startScheduled_) return;
-    startScheduled_ = true;
-    mainLoop_.post([this] {
-        {
-            const std::scoped_lock lock(mutex_);
-            startScheduled_ = false;
-        }
-        wanted_.notify_one();
-    });
-}
-
-void TimelineLoader::work(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    while (wanted_.wait(lock, stop, [this] {
-        return (!pending_.empty() || !released_.empty() || previewWanted_) && !startScheduled_;
+void TimelineLoader::work(const std::shared_ptr<Shared>& shared, TimelineLoader* loader, std::stop_token stop) {
+    // The loader is touched only by work posted to the main loop, which runs only while the loader
+    // is there: its queue drops what it still holds when it goes.
+    Shared& state = *shared;
+    std::unique_lock lock(state.mutex);
+    while (state.wanted.wait(lock, stop, [&state] {
+        return (!state.pending.empty() || !state.released.empty() || state.previewWanted) && !state.startScheduled;
     })) {
-        std::map<std::size_t, std::uint64_t> waiting = std::exchange(pending_, {});
-        std::vector<std::shared_ptr<const void>> released = std::exchange(released_, {});
-        const std::optional<std::uint64_t> preview = std::exchange(previewWanted_, std::nullopt);
+        std::map<std::size_t, std::uint64_t> waiting = std::exchange(state.pending, {});
+        std::vector<std::shared_ptr<const void>> released = std::exchange(state.released, {});
+        const std::optional<std::uint64_t> preview = std::exchange(state.previewWanted, std::nullopt);
         lock.unlock();
         released.clear();
         if (!waiting.empty()) {
             // Taken before the read opens the file, so that a change made while it reads shows.
             const std::optional<FileVersion> version = Store::snapshotVersion();
-            diagnostics_.line("read snapshot");
-            provider_.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
-                auto shared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
-                addAskedMeanwhile(waiting, version);
+            state.tellWhenTooLarge(version);
+            state.diagnostics.line("read snapshot");
+            state.provider.getTimeline({.isPreview = false}, [&](Timeline<GlanceEntry> timeline) {
+                auto timelineShared = std::make_shared<const Timeline<GlanceEntry>>(std::move(timeline));
+                state.addAskedMeanwhile(waiting, version);
                 // The next read waits for the widgets to take this one and let go of the one
                 // before, which the worker frees first: a reload asked for while a large snapshot
                 // was read never holds three of them at once.
-                {
-                    const std::scoped_lock handOver(mutex_);
-                    startScheduled_ = true;
-                }
-                mainLoop_.post([this, waiting = std::move(waiting), shared = std::move(shared)]() mutable {
-                    for (const auto& [widget, ticket] : waiting) loaded_(widget, ticket, shared);
+                const std::scoped_lock handOver(state.mutex);
+                state.startScheduled = true;
+                state.post([&state, loader, waiting = std::move(waiting), timelineShared = std::move(timelineShared)]() mutable {
+                    for (const auto& [widget, ticket] : waiting) loader->loaded_(widget, ticket, timelineShared);
                     // Every widget may have dropped it as overtaken.
-                    if (shared.use_count() == 1) release(std::move(shared));
+                    if (timelineShared.use_count() == 1) loader->release(std::move(timelineShared));
                     {
-                        const std::scoped_lock handedOver(mutex_);
-                        startScheduled_ = false;
+                        const std::scoped_lock handedOver(state.mutex);
+                        state.startScheduled = false;
                     }
-                    wanted_.notify_one();
+                    state.wanted.notify_one();
                 });
             });
         }
-        if (preview) loadPreview(*preview);
+        if (preview) {
+            state.provider.getSnapshot({.isPreview = true}, [&](GlanceEntry entry) {
+                const std::scoped_lock handOver(state.mutex);
+                state.post([loader, ask = *preview, entry = std::move(entry)]() mutable {
+                    if (ask == loader->previewAsk_ && loader->previewLoaded_) loader->previewLoaded_(std::move(entry));
+                });
+            });
+        }
         // A big snapshot's memory, and what reading it took, stays with the allocator once freed,
         // in the middle of its heaps; give it back to the system, as the host runs for days.
         foldFreedBlocks();
         ::malloc_trim(0);
         lock.lock();
     }
-}
-
-void TimelineLoader::addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting,
-                                      const std::optional<FileVersion>& version) {
-    // Reading the same file again would give the same snapshot, after holding two large ones at once
-    // and keeping the widgets waiting twice as long. The file is looked at after the asks are taken,
-    // so a change that prompted one of them shows.
-    std::map<std::size_t, std::uint64_t> asked;
-    {
-        const std::scoped_lock lock(mutex_);
-        asked = std::exchange(pending_, {});
-    }
-    if (asked.empty()) return;
-    if (version && Store::snapshotVersion() == version) {
-        for (const auto& [widget, ticket] : asked) waiting[widget] = ticket;
-        return;
-    }
-    const std::scoped_lock lock(mutex_);
-    for (const auto& [widget, ticket] : asked) pending_.try_emplace(widget, ticket);
-}
-
-void TimelineLoader::loadPreview(std::uint64_t ask) {
-    provider_.getSnapshot({.isPreview = true}, [&](GlanceEntry entry) {
-        mainLoop_.post([this, ask, entry = std::move(entry)]() mutable {
-            if (ask == previewAsk_ && previewLoaded_) previewLoaded_(std::move(entry));
-        });
-    });
+    state.finished = true;
+    state.finishedChanged.notify_all();
 }
 
 }  // namespace kelda

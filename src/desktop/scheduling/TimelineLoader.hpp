@@ -1,14 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
@@ -34,7 +31,9 @@ public:
 
     /// With `--verbose`, `diagnostics` tells when each read starts.
     TimelineLoader(GlanceProvider provider, Loaded loaded, Diagnostics diagnostics = {});
-    /// Waits for a load under way; what has not been handed over yet is dropped.
+    /// Waits a moment for a load under way, then lets a read that hangs (a stalled network file
+    /// system) go on alone: it hands nothing over and touches nothing of the loader's once it
+    /// ends. What has not been handed over yet is dropped.
     ~TimelineLoader();
     TimelineLoader(const TimelineLoader&) = delete;
     TimelineLoader& operator=(const TimelineLoader&) = delete;
@@ -51,30 +50,19 @@ public:
     void release(std::shared_ptr<const void> value);
 
 private:
-    /// Wakes the worker after the main loop's current work; called with the mutex held.
-    void startOnceIdle();
-    void work(std::stop_token stop);
-    /// Loads the preview entry for ask `ask`, and hands it over unless a later ask took its place.
-    void loadPreview(std::uint64_t ask);
+    /// What the worker and the loader share, which lives as long as either of them.
+    struct Shared;
 
-    /// Adds to `waiting` the widgets that asked while a read of `version` was under way, when the
-    /// file is still that version; the others stay asking.
-    void addAskedMeanwhile(std::map<std::size_t, std::uint64_t>& waiting, const std::optional<FileVersion>& version);
+    /// The worker's loop; touches the loader only through what it posts to the main loop.
+    static void work(const std::shared_ptr<Shared>& shared, TimelineLoader* loader, std::stop_token stop);
 
-    GlanceProvider provider_;
     Loaded loaded_;
-    Diagnostics diagnostics_;
     /// Who asked for the preview last, and the number of that ask; on the main loop's thread only.
     PreviewLoaded previewLoaded_;
     std::uint64_t previewAsk_ = 0;
-    std::mutex mutex_;
-    std::condition_variable_any wanted_;
-    std::map<std::size_t, std::uint64_t> pending_;  // widget → latest ticket
-    std::optional<std::uint64_t> previewWanted_;
-    bool startScheduled_ = false;
-    std::vector<std::shared_ptr<const void>> released_;
-    // Before the worker, so that it is there for as long as the worker runs.
+    // Before the shared state, which points to it until the loader goes.
     MainLoopQueue mainLoop_;
+    std::shared_ptr<Shared> shared_;
     std::jthread worker_;
 };
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <limits>
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -14,24 +14,27 @@ namespace kelda {
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+using Instant = std::pair<std::int64_t, long>;
 
-/// `date` in nanoseconds since 1970, from 1 (a zero expiry would stop the timer rather than set it
-/// off at once) to the last instant the count holds.
-std::int64_t nanosecondsSince1970(Date date) {
+// Far past any clock, and well inside what a double counts exactly in whole seconds.
+constexpr double lastSecond = 1e15;
+
+/// `date` as an instant, from one nanosecond past 1970 (a zero expiry would stop the timer rather
+/// than set it off at once) to the last second counted.
+Instant instantOf(Date date) {
     const double seconds = date.secondsSince1970;
-    if (!(seconds > 0)) return 1;  // also when it is no number at all
-    constexpr double last = static_cast<double>(std::numeric_limits<std::int64_t>::max() / nanosecondsPerSecond);
-    if (seconds >= last) return std::numeric_limits<std::int64_t>::max();
+    if (!(seconds > 0)) return {0, 1};  // also when it is no number at all
+    if (seconds >= lastSecond) return {static_cast<std::int64_t>(lastSecond), 0};
     const double whole = std::floor(seconds);
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(whole) * nanosecondsPerSecond +
-                                         static_cast<std::int64_t>((seconds - whole) * 1e9));
+    const long nanoseconds = std::min(static_cast<long>((seconds - whole) * 1e9), 999'999'999L);
+    if (whole == 0 && nanoseconds == 0) return {0, 1};
+    return {static_cast<std::int64_t>(whole), nanoseconds};
 }
 
-std::int64_t wallClockNow() {
+Instant wallClockNow() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
+    return {static_cast<std::int64_t>(now.tv_sec), now.tv_nsec};
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ void AlarmClock::Alarm::setAt(Date date) { clock_->set(*this, date); }
 
 void AlarmClock::set(Alarm& alarm, Date date) {
     unset(alarm);
-    alarm.setting_ = Setting{nanosecondsSince1970(date), nextOrder_++};
+    alarm.setting_ = Setting{instantOf(date), nextOrder_++};
     settings_.emplace(*alarm.setting_, &alarm);
     arm();
 }
@@ -68,11 +71,11 @@ void AlarmClock::unset(Alarm& alarm) {
 void AlarmClock::arm() {
     // With no setting left the timer has gone off already, or goes off once for nothing.
     if (settings_.empty()) return;
-    const std::int64_t earliest = settings_.begin()->first.first;
+    const Instant earliest = settings_.begin()->first.first;
     if (earliest == armedAt_) return;
     itimerspec when{};
-    when.it_value.tv_sec = static_cast<time_t>(earliest / nanosecondsPerSecond);
-    when.it_value.tv_nsec = static_cast<long>(earliest % nanosecondsPerSecond);
+    when.it_value.tv_sec = static_cast<time_t>(earliest.first);
+    when.it_value.tv_nsec = earliest.second;
     ::timerfd_settime(descriptor_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
     armedAt_ = earliest;
 }
@@ -80,7 +83,7 @@ void AlarmClock::arm() {
 void AlarmClock::goOff(bool clockWasSet) {
     // The settings due now, taken before any goes off: an alarm set again while they go off waits
     // for the next round, and one taken away or set anew before its turn is passed over.
-    const std::int64_t now = wallClockNow();
+    const Instant now = wallClockNow();
     std::vector<Setting> due;
     for (const auto& [setting, alarm] : settings_) {
         if (!clockWasSet && setting.first > now) break;

@@ -27,9 +27,11 @@ public:
 /// set to the earliest of them: it keeps to the wall clock across suspend and tells when the clock
 /// is set, watched by GLib's main loop. One timer for all, so that widgets cost no file descriptor.
 class AlarmClock {
-    /// Nanoseconds since 1970 and the order of setting: the earliest first, and of equal instants
-    /// the one set first.
-    using Setting = std::pair<std::int64_t, std::uint64_t>;
+    /// Seconds since 1970 and the nanoseconds past them: a count of nanoseconds alone runs out in
+    /// 2262, and a clock can be set past that.
+    using Instant = std::pair<std::int64_t, long>;
+    /// An instant and the order of setting: the earliest first, and of equal instants the one set first.
+    using Setting = std::pair<Instant, std::uint64_t>;
 
 public:
     /// Throws std::system_error when the kernel gives no timer.
@@ -70,7 +72,7 @@ private:
     SourceId source_;
     std::map<Setting, Alarm*> settings_;
     std::uint64_t nextOrder_ = 0;
-    std::optional<std::int64_t> armedAt_;
+    std::optional<Instant> armedAt_;
 };
 
 }  // namespace kelda

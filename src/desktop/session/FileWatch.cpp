@@ -1,5 +1,6 @@
 #include "desktop/session/FileWatch.hpp"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -53,11 +54,17 @@ FileWatch::FileWatch(const std::filesystem::path& file, std::function<void()> ch
       descriptor_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "cannot watch " + file.string());
     source_.reset(g_unix_fd_add(descriptor_, G_IO_IN, &FileWatch::readable, this));
+    // The kernel tells of every change to the mount table through this file; inotify hears
+    // nothing when a folder on the way is mounted over, or its mount moved away.
+    mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (mounts_ >= 0) mountsSource_.reset(g_unix_fd_add(mounts_, static_cast<GIOCondition>(G_IO_PRI | G_IO_ERR), &FileWatch::remounted, this));
     watch();
 }
 
 FileWatch::~FileWatch() {
     source_.reset();
+    mountsSource_.reset();
+    if (mounts_ >= 0) ::close(mounts_);
     ::close(descriptor_);
 }
 
@@ -66,6 +73,8 @@ void FileWatch::watch() {
     std::map<int, std::set<std::string>> names;
     std::map<int, std::filesystem::path> folders;
     std::optional<std::filesystem::path> resolved;
+    std::optional<std::pair<int, std::string>> last;
+    std::vector<std::pair<dev_t, ino_t>> seen;
     std::deque<std::string> pending;
     pushFront(pending, file_);
     std::filesystem::path folder = file_.root_path();
@@ -83,10 +92,12 @@ void FileWatch::watch() {
         if (watch >= 0) {
             names[watch].insert(name);
             folders[watch] = folder;
+            if (pending.empty()) last = {watch, name};
         }
         const std::filesystem::path entry = folder / name;
         struct stat status {};
         if (::lstat(entry.c_str(), &status) != 0) break;
+        seen.emplace_back(status.st_dev, status.st_ino);
         if (S_ISLNK(status.st_mode)) {
             const std::optional<std::filesystem::path> target = linkTarget(entry);
             if (!target || ++links > linksFollowed) break;
@@ -106,16 +117,22 @@ void FileWatch::watch() {
     names_ = std::move(names);
     folders_ = std::move(folders);
     resolved_ = std::move(resolved);
+    last_ = std::move(last);
+    seen_ = std::move(seen);
 }
 
-bool FileWatch::createdIsChange(int watch, const std::string& name) const {
-    // A link, hard or symbolic, names a file made elsewhere; a new regular file of one name is
-    // being written by its maker, whose close tells when it is done.
+bool FileWatch::createdIsChange(int watch, const std::string& name) {
+    // A link, hard or symbolic, names a file made elsewhere; a new regular file of one name may
+    // still be being written by its maker, whose close tells when it is done.
     if (!resolved_) return true;
     struct stat status {};
     if (::lstat(resolved_->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    if (folders_.at(watch) / name == *resolved_ && status.st_nlink == 1) return false;
-    return !openForWriting(*resolved_);
+    if (folders_.at(watch) / name != *resolved_ || status.st_nlink != 1) return !openForWriting(*resolved_);
+    // A file made unnamed (O_TMPFILE) and linked into place is closed under no name in the folder:
+    // only a watch on the file itself hears of it. Watched before asking, so that no close is missed.
+    const int closing = ::inotify_add_watch(descriptor_, resolved_->c_str(), IN_CLOSE_WRITE | IN_ONESHOT);
+    if (closing >= 0) closeWatch_ = closing;
+    return writersOf(*resolved_) == Writers::none;
 }
 
 bool FileWatch::readEvents() {
@@ -136,12 +153,20 @@ bool FileWatch::readEvents() {
                 rewatch = changed = true;
                 continue;
             }
+            if (closeWatch_ && event.wd == *closeWatch_) {
+                if (event.mask & IN_CLOSE_WRITE) changed = true;
+                if (event.mask & (IN_CLOSE_WRITE | IN_IGNORED)) closeWatch_.reset();
+                continue;
+            }
             const auto watched = names_.find(event.wd);
             if (watched == names_.end()) continue;
             if (name.empty()) {
                 // The folder itself went, was moved, or its permissions changed.
                 rewatch = changed = true;
             } else if (watched->second.contains(name)) {
+                // Only the file itself is news when written: a device on the way, such as
+                // /dev/null in a path that goes through it, is written all day.
+                if (event.mask == IN_CLOSE_WRITE && last_ != std::pair{event.wd, name}) continue;
                 rewatch = true;
                 if (event.mask & IN_CREATE) {
                     created.emplace_back(event.wd, name);
@@ -156,6 +181,15 @@ bool FileWatch::readEvents() {
         if (!changed && folders_.contains(watch)) changed = createdIsChange(watch, name);
     }
     return changed;
+}
+
+gboolean FileWatch::remounted(gint, GIOCondition, gpointer data) {
+    // Any mount in the namespace tells: only one that puts other folders or files on the way is news.
+    auto* self = static_cast<FileWatch*>(data);
+    const std::vector<std::pair<dev_t, ino_t>> before = self->seen_;
+    self->watch();
+    if (self->seen_ != before) self->changed_();
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean FileWatch::readable(gint, GIOCondition, gpointer data) {

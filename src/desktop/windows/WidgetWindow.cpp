@@ -166,6 +166,16 @@ void WidgetWindow::show(std::shared_ptr<const GlanceEntry> entry, EntryRole role
     gtk_widget_show(window_);
 }
 
+void WidgetWindow::showAgain() {
+    // GTK still takes a window another client unmapped for shown; GDK takes it for iconified.
+    GdkWindow* shown = gtk_widget_get_window(window_);
+    if (entry_ && shown &&
+        (!gdk_window_is_visible(shown) || (gdk_window_get_state(shown) & GDK_WINDOW_STATE_ICONIFIED))) {
+        gdk_window_show_unraised(shown);
+        moveToPlacement();
+    }
+}
+
 void WidgetWindow::setScheme(ColorScheme scheme) {
     if (scheme == scheme_) return;
     scheme_ = scheme;

@@ -39,6 +39,8 @@ public:
     /// Shows `entry` in `scheme`, presenting the window with its first content.
     void show(std::shared_ptr<const GlanceEntry> entry, EntryRole role);
     void setScheme(ColorScheme scheme);
+    /// Maps the window again where another program unmapped it, once it has shown an entry.
+    void showAgain();
 
     /// `<suffix>-<family>`, as the window's role: "todos-medium".
     const std::string& role() const { return role_; }

@@ -1,10 +1,15 @@
 // The host given more than a desktop holds: thousands of groups in host.ini, few file descriptors,
-// coordinates no screen has, and a host.ini that is no text at all.
+// coordinates no screen has, a host.ini that is no text at all, a gallery asked for one widget too
+// many, a snapshot of a gigabyte and a count of sixteen digits.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
@@ -154,6 +159,98 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ControlBytesInALongLine", "[todos]\n\x01\x02\x1b[2J" + std::string(5000, 'B') + "\n",
                     "contains line"}),
     [](const auto& each) { return std::string(each.param.name); });
+
+/// The widget windows the host shows, leaving out the gallery.
+std::vector<WindowInfo> widgetWindows(HostSession& session) {
+    std::vector<WindowInfo> windows = session.hostWindows();
+    std::erase_if(windows, [](const WindowInfo& window) { return window.role == "gallery" || window.role.empty(); });
+    return windows;
+}
+
+TEST(HostileScale, TheGalleryAddsNoWidgetPastTheCapAndSaysSo) {
+    HostSession session;
+    writeText(session.hostSettingsPath(), manyGroups(placedAtMost, "w"));
+    ChildProcess& host = session.startHost({"--scheme", "light"});
+    ASSERT_EQ(session.waitForWindowCount(placedAtMost, 60s).size(), placedAtMost);
+    const std::string written = readText(session.hostSettingsPath());
+
+    ASSERT_EQ(session.runTool({"edit"}, 30s).status, ExitStatus::exited(0));
+    const auto gallery = session.waitForRole("gallery");
+    ASSERT_TRUE(gallery) << "no gallery";
+    // The keyboard chooses the first preview, as a click would.
+    xdotool(session.display(), {"windowfocus", "--sync", std::to_string(gallery->id)});
+    xdotool(session.display(), {"key", "--delay", "100", "Tab", "Return"});
+    const auto line = host.errors().waitFor(
+        [](const std::string& each) { return each.find("cannot add") != std::string::npos; }, 0, 10s);
+    ASSERT_TRUE(line) << "nothing said of the widget not added:\n" << host.errors().text().substr(0, 2000);
+    EXPECT_NE(line->find("100 widgets at most"), std::string::npos) << *line;
+    sitOut();
+    EXPECT_EQ(widgetWindows(session).size(), placedAtMost);
+    EXPECT_EQ(readText(session.hostSettingsPath()), written);
+}
+
+/// The host's peak resident memory (VmHWM), in bytes.
+std::size_t peakMemory(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+    }
+    throw std::runtime_error("no VmHWM for process " + std::to_string(process));
+}
+
+TEST(HostileScale, ASnapshotPastTheSizeBoundIsRefusedAtOnceInOneLine) {
+    const PlacedWidget todos{"todos", "medium", "top-left", 16, 16};
+    HostSession session;
+    session.writeHostSettings({todos});
+    session.replaceSnapshot(fixture("glance-morning.json"));
+    ChildProcess& host = session.startHost({"--scheme", "light"});
+    const auto window = session.waitForWindow(todos);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", fixture("glance-morning.json")),
+                                        "morning"));
+
+    // A gigabyte that takes no room on the disk: a hole.
+    const auto sparse = session.container() / ".glance.json.sparse";
+    { std::ofstream{sparse}; }
+    std::filesystem::resize_file(sparse, std::uintmax_t{1} << 30);
+    std::filesystem::rename(sparse, session.snapshotPath());
+    const auto replaced = std::chrono::steady_clock::now();
+    EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", std::nullopt), "signed-out"));
+    EXPECT_LT(std::chrono::steady_clock::now() - replaced, promptly(1s)) << "the host read the gigabyte";
+    const std::vector<std::string> lines = host.errors().lines();
+    ASSERT_EQ(lines.size(), 1u) << host.errors().text();
+    EXPECT_TRUE(lines[0].starts_with("kelda-widgets: " + session.snapshotPath().string() + ": larger than 256 MiB"))
+        << lines[0];
+    EXPECT_LT(peakMemory(host.id()), std::size_t{256} << 20);
+}
+
+/// The rows of `picture` from row `top` on.
+Picture rowsFrom(const Picture& picture, int top) {
+    Picture rows{.width = picture.width, .height = picture.height - top};
+    rows.rgba.assign(picture.rgba.begin() + static_cast<std::ptrdiff_t>(picture.offset(0, top)), picture.rgba.end());
+    return rows;
+}
+
+TEST(HostileScale, ALongCountKeepsTheHeaderOnOneLine) {
+    HostSession session;
+    const PlacedWidget todos{"todos", "small", "top-left", 16, 16};
+    nlohmann::json snapshot = nlohmann::json::parse(fixture("glance-morning.json"));
+    snapshot["glance"]["todos"]["count"] = 12;
+    const Picture twelve = session.renderedFace(todos, "light", snapshot.dump());
+    snapshot["glance"]["todos"]["count"] = 1234567890123456;
+    const std::string long_ = snapshot.dump();
+    const Picture sixteenDigits = session.renderedFace(todos, "light", long_);
+    // Below the header row, 16 points of margin and 20 of header, the face is the same.
+    EXPECT_TRUE(sameFace(rowsFrom(twelve, 36), rowsFrom(sixteenDigits, 36))) << "the count pushed the rows down";
+
+    session.writeHostSettings({todos});
+    session.replaceSnapshot(long_);
+    session.startHost({"--scheme", "light"});
+    const auto window = session.waitForWindow(todos);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(session.showsEventually(*window, sixteenDigits, "sixteen-digits"));
+}
 
 }  // namespace
 }  // namespace kelda

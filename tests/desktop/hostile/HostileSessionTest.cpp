@@ -1,18 +1,25 @@
 // The host as a session lives with it: it ends in a way a supervisor understands when its bus or
 // display goes, reloads on SIGHUP, never makes `reload` wait long, says a huge link in one short
-// line, waits for a writer of glance.json to finish, and gives back the memory a big snapshot took.
+// line, waits for a writer of glance.json to finish, gives back the memory a big snapshot took,
+// runs with the defaults where its config folder is unusable, maps again a widget another program
+// unmapped, and stays idle with a wall clock past what nanoseconds since 1970 can count.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
+#include "desktop/support/DesktopInput.hpp"
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "desktop/support/StalledFileSystem.hpp"
 #include "support/Sanitizers.hpp"
 
 namespace kelda {
@@ -252,6 +259,108 @@ TEST(HostileSession, MemoryTakenByABigSnapshotIsGivenBackOnceItIsReplaced) {
             3s);
         EXPECT_LE(held, before + step.allowed) << "before " << (before >> 10) << " KiB, now " << (held >> 10) << " KiB";
     }
+}
+
+TEST(HostileSession, SigtermEndsTheHostWithinASecondWhileASnapshotReadHangs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a FUSE file system takes the superuser";
+    HostSession session;
+    session.writeHostSettings({todos});
+    const StalledFileSystem stalled(session.container(), 2048);
+    if (!stalled.mounted()) GTEST_SKIP() << "no FUSE device to mount with";
+    ChildProcess& host = session.startHost({"--verbose", "--scheme", "light"});
+    ASSERT_TRUE(host.errors().waitFor([](const std::string& line) { return line.ends_with(" read snapshot"); }, 0, 30s))
+        << host.errors().text();
+    // The placeholder shows while the read hangs: the host is up and the read under way.
+    ASSERT_TRUE(session.waitForWindow(todos));
+    sitOut();
+
+    const auto signalled = std::chrono::steady_clock::now();
+    const ExitStatus status = host.stop(SIGTERM, 10s);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(status, ExitStatus::exited(0));
+    EXPECT_LT(took, promptly(1s)) << "SIGTERM took "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}
+
+TEST(HostileSession, AnUnusableConfigFolderGivesOneLineAndTheDefaults) {
+    HostSession session;
+    session.replaceSnapshot(fixture("glance-morning.json"));
+    auto environment = session.environment();
+    environment["XDG_CONFIG_HOME"] = "/dev/null/x";
+    ChildProcess host(hostCommand(session, environment));
+    EXPECT_EQ(session.waitForWindowCount(5).size(), 5u) << host.errors().text();
+    sitOut();
+    const std::vector<std::string> lines = host.errors().lines();
+    ASSERT_EQ(lines.size(), 1u) << host.errors().text();
+    EXPECT_TRUE(lines[0].starts_with("kelda-widgets: /dev/null/x/kelda-widgets: ")) << lines[0];
+    EXPECT_EQ(host.stop(SIGTERM), ExitStatus::exited(0));
+}
+
+TEST(HostileSession, AWidgetAnotherClientUnmapsComesBackOnReloadOrSighup) {
+    struct Case {
+        const char* what;
+        std::function<void(HostSession&, ChildProcess&)> ask;
+    };
+    const Case cases[] = {
+        {"reload", [](HostSession& session, ChildProcess&) { EXPECT_EQ(session.runTool({"reload"}).status, ExitStatus::exited(0)); }},
+        {"SIGHUP", [](HostSession&, ChildProcess& host) { ::kill(host.id(), SIGHUP); }},
+    };
+    HostSession session;
+    const auto shown = startShowingTodos(session, fixture("glance-morning.json"));
+    ASSERT_TRUE(shown);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        xdotool(session.display(), {"windowunmap", "--sync", std::to_string(shown->window.id)});
+        ASSERT_TRUE(session.waitUntilGone(todos.role())) << "the window stayed mapped";
+        each.ask(session, *shown->host);
+        const auto back = session.waitForWindow(todos, 10s);
+        ASSERT_TRUE(back) << "the widget did not come back";
+        EXPECT_EQ(back->geometry, shown->window.geometry);
+    }
+}
+
+/// The processor time `process` has taken, in clock ticks.
+long processorTicks(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) user = std::stol(field);
+        if (index == 15) {
+            system = std::stol(field);
+            break;
+        }
+    }
+    return user + system;
+}
+
+TEST(HostileSession, AWallClockPastTwentyTwoSixtyTwoLeavesTheHostIdle) {
+    const std::filesystem::path faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!std::filesystem::exists(faketime)) GTEST_SKIP() << "libfaketime is not installed";
+    if (underSanitizer) GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded, before any preloaded one";
+    HostSession session;
+    session.writeHostSettings({todos});
+    session.replaceSnapshot(fixture("glance-morning.json"));
+    auto environment = session.environment();
+    environment["LD_PRELOAD"] = faketime.string();
+    // Past 2262-04-11 23:47:16 UTC, where nanoseconds since 1970 overflow 64 bits.
+    environment["FAKETIME"] = "@2263-01-01 00:00:00";
+    ChildProcess host(hostCommand(session, environment));
+    const auto window = session.waitForWindow(todos);
+    ASSERT_TRUE(window) << host.errors().text();
+    EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", fixture("glance-morning.json")),
+                                        "morning"));
+    const long before = processorTicks(host.id());
+    sitOut(2s);
+    const long taken = processorTicks(host.id()) - before;
+    // An idle host wakes a few times; one that re-arms its alarm in the past spins a core.
+    EXPECT_LT(taken, ::sysconf(_SC_CLK_TCK) / 5) << taken << " ticks in two seconds";
+    session.replaceSnapshot(fixture("glance-afternoon.json"));
+    EXPECT_TRUE(session.showsEventually(*window, session.renderedFace(todos, "light", fixture("glance-afternoon.json")),
+                                        "afternoon"));
+    EXPECT_EQ(host.stop(SIGTERM), ExitStatus::exited(0));
 }
 
 }  // namespace

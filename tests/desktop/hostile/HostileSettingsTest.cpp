@@ -1,7 +1,8 @@
 // host.ini is the person's: the host saving a drag never writes over what the person wrote and the
 // host has not read (a writer holding the file open, an editor saving by rename in a loop, a hand edit
 // the host refused), follows a symbolic link to the file it names, refuses what it must not replace,
-// and a FIFO in the file's place neither hangs it nor keeps it from ending.
+// and a FIFO in the file's place neither hangs it nor keeps it from ending. A change still waiting
+// for a writer when the host ends is said, and what a killed save left beside the file is removed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -253,6 +254,54 @@ TEST(HostileSettings, AFifoRenamedOverHostIniIsRefusedInOneLineAndTheHostStillEn
     EXPECT_EQ(host.stop(SIGTERM, 5s), ExitStatus::exited(0));
     EXPECT_LT(std::chrono::steady_clock::now() - start, promptly(1s)) << "SIGTERM did not end the host at once";
     EXPECT_EQ(host.errors().count(), 1u) << host.errors().text();
+}
+
+TEST(HostileSettings, SigtermWhileADragWaitsForAWriterOfHostIniSaysWhatWasNotSaved) {
+    HostSession session;
+    ChildProcess& host = startShowingTodos(session);
+    const std::filesystem::path path = session.hostSettingsPath();
+    const std::string written = readText(path);
+    const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    dragTodos(session);
+    EXPECT_TRUE(showsAt(session, todosMedium, 136)) << "the drag was not shown";
+
+    EXPECT_EQ(host.stop(SIGTERM, 5s), ExitStatus::exited(0));
+    ::close(writer);
+    const std::vector<std::string> lines = host.errors().lines();
+    ASSERT_EQ(lines.size(), 1u) << host.errors().text();
+    EXPECT_NE(lines[0].find("could not save " + path.string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("[todos-medium] moved to top-left 136, 40"), std::string::npos) << lines[0];
+    EXPECT_EQ(readText(path), written);
+}
+
+TEST(HostileSettings, WhatAKilledSaveLeftBesideHostIniIsRemovedByTheNextHostIfItIsItsOwn) {
+    struct Left {
+        const char* name;
+        /// Whether it belongs to nobody rather than to the host's user.
+        bool othersOwn;
+        bool removed;
+    };
+    const Left cases[] = {
+        {".host.ini.Ab3dE9", false, true},
+        {".host.ini.Zz09Qx", true, false},
+        {".host.ini.new", false, false},
+        {".other.ini.Ab3dE9", false, false},
+    };
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes the superuser";
+    HostSession session;
+    session.writeHostSettings({todosMedium});
+    const std::filesystem::path folder = session.hostSettingsPath().parent_path();
+    for (const Left& each : cases) {
+        writeText(folder / each.name, "[todos-medium]\nkind=todos\n");
+        if (each.othersOwn) ASSERT_EQ(::chown((folder / each.name).c_str(), 65534, 65534), 0);
+    }
+    session.startHost({"--scheme", "light"});
+    ASSERT_TRUE(session.waitForWindow(todosMedium));
+    for (const Left& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(std::filesystem::exists(folder / each.name), !each.removed);
+    }
 }
 
 }  // namespace

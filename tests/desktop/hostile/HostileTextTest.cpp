@@ -1,6 +1,9 @@
-// Texts of any length in glance.json: the host lays out only what a face can show, so a huge title
-// neither stalls the drawing thread nor keeps the host from answering on the bus.
+// Texts of any length, script or make in glance.json: the host lays out only what a face can show,
+// so a huge title neither stalls the drawing thread nor keeps the host from answering on the bus;
+// every script a Debian font covers is drawn in glyphs, and no text cuts or reorders another.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/base/GlibHandles.hpp"
 #include "desktop/support/HostSession.hpp"
+#include "render/FontSet.hpp"
 #include "support/Sanitizers.hpp"
 
 namespace kelda {
@@ -123,6 +128,73 @@ INSTANTIATE_TEST_SUITE_P(Titles, HostWithHugeTitles,
                                                          return title;
                                                      }}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+/// The morning snapshot with the first to-do titled `title` and the approval's agent named `agent`.
+std::string withTitleAndAgent(const std::string& title, const std::string& agent) {
+    nlohmann::json snapshot = nlohmann::json::parse(fixture("glance-morning.json"));
+    snapshot["glance"]["todos"]["items"][0]["title"] = title;
+    snapshot["glance"]["needs_ok"]["items"][0]["agent"]["name"] = agent;
+    return snapshot.dump();
+}
+
+/// How many characters of `text` the widgets' fonts have no glyph for, set as a to-do title is.
+int charactersWithoutGlyphs(const FontSet& fonts, const std::string& text) {
+    const GObjectPointer<PangoContext> context(pango_font_map_create_context(fonts.fontMap()));
+    const GObjectPointer<PangoLayout> layout(pango_layout_new(context.get()));
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    pango_layout_set_font_description(layout.get(), fontDescription(Font{12}).get());
+    return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+struct ShownText {
+    const char* name;
+    std::string title;
+    std::string agent;
+    /// A title and agent drawn the same, where the case has one.
+    std::optional<std::pair<std::string, std::string>> drawnAs;
+};
+
+TEST(HostileText, EveryScriptIsDrawnInGlyphsAndNoTextCutsOrReordersAnother) {
+    const ShownText cases[] = {
+        {"Hebrew", "\u05DC\u05D4\u05EA\u05E7\u05E9\u05E8 \u05DC\u05DE\u05E2\u05D1\u05D3\u05D4", "Castor", {}},
+        {"Korean", "\uC5F0\uAD6C\uC18C\uC5D0 \uC804\uD654\uD558\uAE30", "Castor", {}},
+        {"Devanagari", "\u092A\u094D\u0930\u092F\u094B\u0917\u0936\u093E\u0932\u093E \u0915\u094B \u092B\u093C\u094B\u0928", "Castor", {}},
+        {"Thai", "\u0E42\u0E17\u0E23\u0E2B\u0E32\u0E2B\u0E49\u0E2D\u0E07\u0E41\u0E25\u0E47\u0E1A", "Castor", {}},
+        {"Georgian", "\u10D3\u10D0\u10E3\u10E0\u10D4\u10D9\u10D4", "Castor", {}},
+        {"Armenian", "\u0536\u0561\u0576\u0563\u0561\u0570\u0561\u0580\u0565\u056C", "Castor", {}},
+        {"Ethiopic", "\u1208\u120B\u1265\u122B\u1276\u122A\u12CD \u12ED\u12F0\u12CD\u1209", "Castor", {}},
+        {"an agent name ending in a right-to-left override", "Call the lab", "Castor\u202E",
+         std::pair<std::string, std::string>{"Call the lab", "Castor"}},
+        {"a NUL inside a title", std::string("Call\0 the lab", 14), "Castor",
+         std::pair<std::string, std::string>{"Call\uFFFD the lab", "Castor"}},
+    };
+    const PlacedWidget shownTodos{"todos", "medium", "top-left", 16, 16};
+    const PlacedWidget needsOk{"needs-ok", "medium", "top-left", 16, 200};
+    const FontSet fonts;
+    HostSession session;
+    session.writeHostSettings({shownTodos, needsOk});
+    session.replaceSnapshot(fixture("glance-morning.json"));
+    session.startHost({"--scheme", "light"});
+    const auto todosWindow = session.waitForWindow(shownTodos);
+    const auto needsOkWindow = session.waitForWindow(needsOk);
+    ASSERT_TRUE(todosWindow && needsOkWindow);
+    for (const ShownText& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string snapshot = withTitleAndAgent(each.title, each.agent);
+        const Picture todosFace = session.renderedFace(shownTodos, "light", snapshot);
+        const Picture needsOkFace = session.renderedFace(needsOk, "light", snapshot);
+        if (each.drawnAs) {
+            const std::string alike = withTitleAndAgent(each.drawnAs->first, each.drawnAs->second);
+            EXPECT_TRUE(sameFace(session.renderedFace(shownTodos, "light", alike), todosFace)) << "the to-dos differ";
+            EXPECT_TRUE(sameFace(session.renderedFace(needsOk, "light", alike), needsOkFace)) << "the approval differs";
+        } else {
+            EXPECT_EQ(charactersWithoutGlyphs(fonts, each.title), 0) << "drawn as boxes";
+        }
+        session.replaceSnapshot(snapshot);
+        EXPECT_TRUE(session.showsEventually(*todosWindow, todosFace, std::string("todos-") + each.name));
+        EXPECT_TRUE(session.showsEventually(*needsOkWindow, needsOkFace, std::string("needs-ok-") + each.name));
+    }
+}
 
 }  // namespace
 }  // namespace kelda

@@ -1,11 +1,16 @@
-// The host follows its files however they are changed: glance.json linked into place, a container
-// that is a link re-pointed or a folder made readable again, and a host.ini that is a link.
+// The host follows its files however they are changed: glance.json linked into place, also from
+// an unnamed file, a container that is a link re-pointed, a folder made readable again, or a mount
+// on the way moved, covered or taken away, and a host.ini that is a link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <thread>
@@ -89,6 +94,18 @@ TEST(HostileWatch, ASnapshotLinkedOrBehindALinkOrAFolderMadeReadableAgainShowsWi
     const auto setMode = [](mode_t mode) {
         return [mode](const HostSession& session) { ::chmod(session.container().c_str(), mode); };
     };
+    // Written unnamed in the container, linked into place, and closed after `closeAfter`.
+    const auto linkedFromUnnamed = [&](std::chrono::milliseconds closeAfter) {
+        return [&afternoon, closeAfter](const HostSession& session) {
+            const int file = ::open(session.container().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(::write(file, afternoon.data(), afternoon.size()), static_cast<ssize_t>(afternoon.size()));
+            const std::string name = "/proc/self/fd/" + std::to_string(file);
+            ASSERT_EQ(::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, session.snapshotPath().c_str(), AT_SYMLINK_FOLLOW), 0);
+            std::this_thread::sleep_for(closeAfter);
+            ::close(file);
+        };
+    };
 
     const SnapshotCase cases[] = {
         {"glance.json made by ln -s",
@@ -99,6 +116,12 @@ TEST(HostileWatch, ASnapshotLinkedOrBehindALinkOrAFolderMadeReadableAgainShowsWi
          madeAfternoon,
          Face::signedOut,
          {{"linked", [&](const HostSession& s) { fs::create_hard_link(made(s), s.snapshotPath()); }, Face::afternoon}}},
+        {"glance.json made unnamed (O_TMPFILE), linked into place and closed",
+         [](const HostSession& session) { fs::remove(session.snapshotPath()); },
+         Face::signedOut,
+         {{"closed at once", linkedFromUnnamed(0ms), Face::afternoon},
+          {"removed", [](const HostSession& s) { fs::remove(s.snapshotPath()); }, Face::signedOut},
+          {"closed a while after", linkedFromUnnamed(300ms), Face::afternoon}}},
         {"container a link re-pointed to another folder",
          containerLinkedToA,
          Face::morning,
@@ -143,6 +166,79 @@ TEST(HostileWatch, ASnapshotLinkedOrBehindALinkOrAFolderMadeReadableAgainShowsWi
             EXPECT_TRUE(session.showsEventually(*window, faces[static_cast<int>(step.shown)], step.what));
         }
         ::chmod(session.container().c_str(), 0755);
+    }
+}
+
+/// Mounts made by a test in a mount namespace of the thread's own, so that nobody else sees them;
+/// what is still mounted is taken away when it goes.
+class PrivateMounts {
+public:
+    /// False when the thread cannot have a namespace of its own (only the superuser can).
+    bool started() {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+    ~PrivateMounts() {
+        for (auto at = mounted_.rbegin(); at != mounted_.rend(); ++at) ::umount2(at->c_str(), MNT_DETACH);
+    }
+    void mountFolder(const fs::path& at) {
+        ASSERT_EQ(::mount("kelda-test", at.c_str(), "tmpfs", 0, "size=1m"), 0) << at;
+        mounted_.push_back(at);
+    }
+    void move(const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        ASSERT_EQ(::mount(from.c_str(), to.c_str(), nullptr, MS_MOVE, nullptr), 0);
+        std::ranges::replace(mounted_, from, to);
+    }
+    void unmount(const fs::path& at) {
+        ASSERT_EQ(::umount2(at.c_str(), 0), 0);
+        mounted_.erase(std::ranges::find(mounted_, at));
+    }
+
+private:
+    std::vector<fs::path> mounted_;
+};
+
+TEST(HostileWatch, AContainerWhoseMountIsMovedCoveredOrTakenAwayIsFollowed) {
+    struct Case {
+        const char* name;
+        std::function<void(PrivateMounts&, const HostSession&)> act;
+        /// What the container holds then.
+        Face shown;
+    };
+    const std::string morning = fixture("glance-morning.json");
+    const std::string afternoon = fixture("glance-afternoon.json");
+    const Case cases[] = {
+        {"covered by a new mount", [](PrivateMounts& mounts, const HostSession& s) { mounts.mountFolder(s.container()); },
+         Face::signedOut},
+        {"its mount moved away",
+         [](PrivateMounts& mounts, const HostSession& s) { mounts.move(s.container(), s.folder() / "moved"); },
+         Face::afternoon},
+        {"unmounted", [](PrivateMounts& mounts, const HostSession& s) { mounts.unmount(s.container()); }, Face::afternoon},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        HostSession session;
+        // After the session, so that its folders are unmounted before they are removed.
+        PrivateMounts mounts;
+        if (!mounts.started()) GTEST_SKIP() << "no mount namespace of the test's own";
+        session.writeHostSettings({todosMedium});
+        const std::vector<Picture> faces = {session.renderedFace(todosMedium, "light", std::nullopt),
+                                            session.renderedFace(todosMedium, "light", morning),
+                                            session.renderedFace(todosMedium, "light", afternoon)};
+        // The afternoon lies in the folder under the mount, the morning in the mount.
+        session.replaceSnapshot(afternoon);
+        mounts.mountFolder(session.container());
+        session.replaceSnapshot(morning);
+        session.startHost({"--scheme", "light"});
+        const auto window = session.waitForWindow(todosMedium);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(session.showsEventually(*window, faces[static_cast<int>(Face::morning)], "first"));
+        each.act(mounts, session);
+        EXPECT_TRUE(session.showsEventually(*window, faces[static_cast<int>(each.shown)], "changed"));
+        // And the container is watched where it now is.
+        session.replaceSnapshot(each.shown == Face::afternoon ? morning : afternoon);
+        EXPECT_TRUE(session.showsEventually(
+            *window, faces[static_cast<int>(each.shown == Face::afternoon ? Face::morning : Face::afternoon)], "then"));
     }
 }
 
