@@ -257,7 +257,7 @@ TEST_F(HostAccessibility, AWindowChangedBeforeAnyScreenReaderCameReadsAsItsFaceI
 
 TEST_F(HostAccessibility, TheSignedOutFaceAsksToSignInAndOpensTheWidgetUrl) {
     ASSERT_NO_FATAL_FAILURE(start(std::nullopt));
-    const std::vector<std::string> signedOut = {R"(label "Open KELDA to sign in")"};
+    const std::vector<std::string> signedOut = {R"(link "Open KELDA to sign in" jump kelda:///home)"};
     const json window = waitForReadOut(session, todosName, signedOut);
     ASSERT_EQ(readOut(window), signedOut);
     EXPECT_EQ(actionsOf(window), std::vector<std::string>{"jump kelda:///home"});
