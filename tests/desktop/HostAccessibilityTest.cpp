@@ -25,6 +25,8 @@ const PlacedWidget todos{"todos", "medium", "top-left", 16, 16};
 const PlacedWidget ask{"ask", "small", "top-left", 16, 220};
 /// The to-dos' gallery name, which names its window.
 constexpr const char* todosName = "To-dos";
+/// The window's whole name over both snapshots, the header's count after the gallery name.
+constexpr const char* todosWindowName = "To-dos, 3 due today";
 
 /// The sample day with a URL of its own for each of its three to-dos: kelda:///todos/1, /2 and /3.
 std::string numberedSampleDay(const HostSession& session) {
@@ -62,12 +64,18 @@ Command probeCommand(const HostSession& session, const std::vector<std::string>&
     return {command, session.environment()};
 }
 
+/// Whether an accessible is named `name`, alone or followed by its summary ("To-dos, 3 due today").
+bool namedAfter(const json& accessible, const std::string& name) {
+    const std::string named = accessible["name"];
+    return named == name || named.starts_with(name + ", ");
+}
+
 /// The window named `name` as a screen reader finds it now; null when the host offers none.
 json accessibleWindow(const HostSession& session, const std::string& name) {
     const Completion done = runToCompletion(probeCommand(session, {"tree"}), 30s);
     if (done.status != ExitStatus::exited(0)) return nullptr;
     for (const json& window : json::parse(done.out)) {
-        if (window["name"] == name) return window;
+        if (namedAfter(window, name)) return window;
     }
     return nullptr;
 }
@@ -191,6 +199,7 @@ TEST_F(HostAccessibility, TheToDosReadInOrderAndEachLinkOpensByItsActionAndWhere
     const json window = waitForReadOut(session, todosName, sampleDayReadOut);
     ASSERT_EQ(readOut(window), sampleDayReadOut);
     EXPECT_EQ(window["role"], "frame");
+    EXPECT_EQ(window["name"], todosWindowName) << "named with the header's count";
     EXPECT_EQ(actionsOf(window), std::vector<std::string>{"jump kelda:///todos"}) << "the default action";
     const WindowInfo& shown = windows.at(todos.role());
     EXPECT_EQ((std::vector<int>{shown.geometry.x, shown.geometry.y, shown.geometry.width, shown.geometry.height}),
@@ -227,9 +236,9 @@ TEST_F(HostAccessibility, ANewSnapshotGivesANewTreeAndTheScreenReaderIsTold) {
 
     session.replaceSnapshot(fixture("glance-afternoon.json"));
     EXPECT_EQ(readOut(waitForReadOut(session, todosName, afternoonReadOut)), afternoonReadOut);
-    EXPECT_TRUE(heard(*listener, "object:children-changed:add", todosName)) << listener->output().text();
+    EXPECT_TRUE(heard(*listener, "object:children-changed:add", todosWindowName)) << listener->output().text();
     // The last word on a change: everything before it has come too.
-    ASSERT_TRUE(heard(*listener, "object:visible-data-changed", todosName)) << listener->output().text();
+    ASSERT_TRUE(heard(*listener, "object:visible-data-changed", todosWindowName)) << listener->output().text();
     // The header and the count stayed as they were, and so do their objects: a screen reader on
     // them keeps its place.
     for (const std::string& line : listener->output().lines()) {

@@ -17,7 +17,8 @@ GtkWidget* accessibleWidgetWindowNew(GtkApplication* application);
 
 /// One widget window as assistive technology and the keyboard reach it: the face's texts and links
 /// as the window's accessible children in reading order, the widget's URL as its default action,
-/// and a keyboard focus that Tab and Shift+Tab move between the links.
+/// the window named by its title and the face's summary ("To-dos, 3 due today"), and a keyboard
+/// focus that Tab and Shift+Tab move between the links.
 class AccessibleWidget {
 public:
     /// For a window made by accessibleWidgetWindowNew, which must outlive this.
@@ -41,6 +42,8 @@ private:
     const AccessibleContent& content() const;
     /// Moves the focus, telling assistive technology.
     void setFocus(std::optional<std::size_t> link);
+    /// Names the window by its title and the face's summary.
+    void rename();
     /// Moves the focus and draws the window again to show it.
     void showFocus(std::optional<std::size_t> link);
 
