@@ -89,7 +89,7 @@ public:
 private:
     GDBusConnection* bus() const { return g_application_get_dbus_connection(G_APPLICATION(application_)); }
 
-    /// Acts on a call over the session bus; false for a reload of a kind no widget placed has.
+    /// Acts on a call over the session bus; false for a reload or focus of a kind no widget placed has.
     bool act(const HostCommand& command) {
         switch (command.verb) {
             case HostCommand::Verb::showGallery:
@@ -107,6 +107,8 @@ private:
                     roster_.reload(command.kind);
                 }
                 return true;
+            case HostCommand::Verb::focus:
+                return roster_.focus(command.kind);
         }
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "desktop/support/DesktopInput.hpp"
@@ -309,6 +310,46 @@ TEST_F(HostAccessibility, TabMovesThroughTheLinksInReadingOrderAndEnterOrSpaceOp
         EXPECT_EQ(call, each.opened ? std::optional(std::vector<std::string>{*each.opened}) : std::nullopt);
         pressKeys(session.display(), {"Escape"});
     }
+}
+
+TEST_F(HostAccessibility, TheFocusCommandAndF6GiveEachWidgetTheKeyboardOnItsFirstLinkOpeningNothing) {
+    ASSERT_NO_FATAL_FAILURE(start(numberedSampleDay(session)));
+    ASSERT_EQ(readOut(waitForReadOut(session, todosName, sampleDayReadOut)), sampleDayReadOut);
+    const auto listener = listenFor(session, {"object:state-changed:focused"});
+    const auto focus = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"focus"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return session.runTool(command);
+    };
+    const std::string firstToDo = "Call the lab about the invoice, 10:30 AM";
+    const std::string askField = "Start a new chat\u2026";
+
+    // Unnamed, the command goes down the desktop's reading order, one widget a call, and round.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string focused;
+    };
+    const Step steps[] = {
+        {"the first call: the top widget", [&] { EXPECT_EQ(focus({}).status, ExitStatus::exited(0)); }, firstToDo},
+        {"the next call: the next widget", [&] { EXPECT_EQ(focus({}).status, ExitStatus::exited(0)); }, askField},
+        {"F6 from the last: round to the first", [&] { pressKeys(session.display(), {"F6"}); }, firstToDo},
+        {"Shift+F6 from the first: round to the last", [&] { pressKeys(session.display(), {"shift+F6"}); }, askField},
+        {"Ctrl+Tab: the next", [&] { pressKeys(session.display(), {"ctrl+Tab"}); }, firstToDo},
+        {"named: that widget", [&] { EXPECT_EQ(focus({"ask"}).status, ExitStatus::exited(0)); }, askField},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t from = listener->output().count();
+        step.act();
+        EXPECT_TRUE(heard(*listener, "object:state-changed:focused", step.focused, 1, from)) << listener->output().text();
+    }
+    EXPECT_FALSE(session.recorder().waitForNewCall(quietSpan)) << "taking the keyboard opened something";
+
+    const Completion notPlaced = focus({"needs-ok"});
+    EXPECT_EQ(notPlaced.status, ExitStatus::exited(1));
+    EXPECT_EQ(notPlaced.err, "kelda-widgets: the widget host gave no widget the keyboard: no widget of kind "
+                             "'app.kelda.desktop.needs-ok' is placed\n");
 }
 
 /// A colour scheme and the scale the screen is drawn at.

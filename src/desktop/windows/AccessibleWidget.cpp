@@ -365,12 +365,13 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
     case GDK_KEY_KP_Space:
         if (focused_) openLink(*content().elements[*focused_].url);
         return true;
-    case GDK_KEY_Escape:
-        showFocus(std::nullopt);
-        return true;
     default:
         return false;
     }
+}
+
+void AccessibleWidget::focusFirst() {
+    if (!focused_) showFocus(nextLink(content(), std::nullopt, FocusDirection::forward));
 }
 
 void AccessibleWidget::dropFocus() { showFocus(std::nullopt); }

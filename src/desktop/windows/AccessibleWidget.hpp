@@ -26,12 +26,15 @@ public:
 
     /// Follows the face on show, laid out as `layout` and drawn in `style`: when what it says
     /// changed, assistive technology that has looked at the window gets the new children and is
-    /// told (one that has not finds them when it first looks), and the focus stays on the link to
-    /// the same URL, or goes. Redacted texts say nothing, so a placeholder has no children.
+    /// told (one that has not finds them when it first looks), and a focused link that went hands
+    /// the focus to the nearest one, telling assistive technology. Redacted texts say nothing, so a
+    /// placeholder has no children.
     void follow(const LayoutBox& layout, TextStyle style);
-    /// Tab and Shift+Tab move the focus, Enter and Space open the focused link, Escape drops the
-    /// focus; false for any other key.
+    /// Tab and Shift+Tab move the focus, Enter and Space open the focused link; false for any
+    /// other key.
     bool keyPressed(const GdkEventKey& event);
+    /// Puts the focus on the first link, unless one has it, as the keyboard is handed to the window.
+    void focusFirst();
     /// Drops the focus, as when the window loses the keyboard.
     void dropFocus();
     /// Strokes the focus ring over the tile, when a link has the focus.

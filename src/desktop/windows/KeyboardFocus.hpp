@@ -5,12 +5,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "desktop/placement/ReadingOrder.hpp"
 #include "render/AccessibleContent.hpp"
 
 namespace kelda {
-
-/// Which way Tab moves the keyboard focus through a face's links: Tab forward, Shift+Tab backward.
-enum class FocusDirection { forward, backward };
 
 /// The link the focus moves to from `current` (an index into `content.elements`, none when no link
 /// has the focus), in reading order. Past the last link it wraps to the first and the other way

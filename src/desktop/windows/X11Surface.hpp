@@ -1,18 +1,28 @@
 #pragma once
 
+#include <optional>
+
 #include "desktop/windows/WidgetSurface.hpp"
+#include "desktop/windows/X11Activation.hpp"
 
 namespace kelda {
 
 /// A widget window under an X11 window manager: kept below other windows, on every workspace, out
 /// of the taskbar and the pager, moved to where its placement says, and cut to the tile's shape
-/// while no compositor blends its transparent corners.
+/// while no compositor blends its transparent corners. It takes the keyboard as a pager gives it,
+/// and gives it back to the window it came from.
 class X11Surface : public WidgetSurface {
 public:
     void prepare(GtkWindow* window) const override;
     void place(GtkWindow* window, const Placement& placement) const override;
     bool placedByCompositor() const override { return false; }
     void shape(GtkWidget* window, cairo_region_t* outline) const override;
+    void takeKeyboard(GtkWindow* window) const override;
+    void releaseKeyboard(GtkWindow* window, bool giveBack) const override;
+
+private:
+    /// The window that had the keyboard before a widget took it, to give it back to.
+    mutable std::optional<X11WindowId> keyboardCameFrom_;
 };
 
 }  // namespace kelda
