@@ -12,6 +12,7 @@ packages=(
   libgtk-3-dev libgtk-layer-shell-dev libxdamage-dev
   xvfb xdotool dbus imagemagick sway grim at-spi2-core libatspi2.0-dev
   openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland wmctrl x11-utils libwayland-dev
+  orca speech-dispatcher speech-dispatcher-audio-plugins python3-gi gir1.2-gtk-3.0
   libgtest-dev libgmock-dev libbenchmark-dev
   file lintian desktop-file-utils man-db systemd
   "$@"
