@@ -46,8 +46,7 @@ void X11Surface::takeKeyboard(GtkWindow* window) const {
     GdkDisplay* display = gdk_window_get_display(surface);
     // From a widget to the next, the keyboard still came from where it was before the first.
     const std::optional<X11WindowId> active = activeX11Window(display);
-    const bool fromWidget =
-        active && gdk_x11_window_lookup_for_display(display, *active) != nullptr;
+    const bool fromWidget = active && gdk_x11_window_lookup_for_display(display, *active) != nullptr;
     if (!fromWidget) keyboardCameFrom_ = active;
     activateX11Window(surface, gdk_x11_window_get_xid(surface));
 }
