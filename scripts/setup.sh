@@ -22,6 +22,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libatspi2.0-dev python3 libfaketime
   xdotool x11-utils wmctrl at-spi2-core libglib2.0-bin
   openbox xfwm4 mutter xwayland kwin-x11 kwin-wayland sway grim pcmanfm xfdesktop4 plasma-wayland-protocols
+  orca speech-dispatcher speech-dispatcher-audio-plugins python3-gi gir1.2-gtk-3.0
   file lintian desktop-file-utils appstream rpm man-db systemd
 )
 

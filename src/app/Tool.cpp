@@ -198,7 +198,12 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
 
     CLI::App* edit = app.add_subcommand("edit", "Open the running host's gallery to add widgets and arrange them");
 
-    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click, host, reload, edit}) {
+    std::optional<std::string> focusWidget;
+    CLI::App* focus = app.add_subcommand(
+        "focus", "Give the keyboard to a widget on the desktop, opening nothing: the next one on each call");
+    focus->add_option("WIDGET", focusWidget, "A kind suffix (needs-ok, numbers, todos, next-up, ask) or a full kind");
+
+    for (CLI::App* command : {list, inspect, timeline, tree, render, gallery, click, host, reload, edit, focus}) {
         command->fallthrough();
     }
 
@@ -245,13 +250,15 @@ int runTool(int argc, const char* const argv[], const std::vector<GlanceConfigur
             }
             return runHost(widgets, hostOptions, clock, err);
         }
-        if (reload->parsed()) {
-            const GlanceConfiguration* widget = reloadWidget ? findWidget(widgets, *reloadWidget) : nullptr;
-            if (reloadWidget && !widget) {
-                err << "kelda-widgets: " << noWidgetNamed(*reloadWidget, widgets) << "\n";
+        if (reload->parsed() || focus->parsed()) {
+            const std::optional<std::string>& named = reload->parsed() ? reloadWidget : focusWidget;
+            const GlanceConfiguration* widget = named ? findWidget(widgets, *named) : nullptr;
+            if (named && !widget) {
+                err << "kelda-widgets: " << noWidgetNamed(*named, widgets) << "\n";
                 return 2;
             }
-            if (const std::optional<std::string> fault = requestReload(widget ? std::optional(widget->kind) : std::nullopt)) {
+            const std::optional<std::string> kind = widget ? std::optional(widget->kind) : std::nullopt;
+            if (const std::optional<std::string> fault = reload->parsed() ? requestReload(kind) : requestFocus(kind)) {
                 err << "kelda-widgets: " << *fault << "\n";
                 return 1;
             }

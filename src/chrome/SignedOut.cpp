@@ -16,7 +16,8 @@ View signedOut(ColorScheme scheme) {
                       spacer(0),
                       localizedText("Open KELDA to sign in")
                           .font(Font{13, FontWeight::semibold})
-                          .foregroundStyle(Palette::ink(scheme)),
+                          .foregroundStyle(Palette::ink(scheme))
+                          .accessibilityElement(),
                   })
         .frame(node::FlexibleFrame{.maxWidth = unbounded, .maxHeight = unbounded, .alignment = Alignment::leading()})
         .widgetUrl(appLink("/home"));

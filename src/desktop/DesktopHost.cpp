@@ -104,7 +104,7 @@ public:
         reloadAllWhenWritten();
     }
 
-    /// Acts on a call over the session bus; false for a reload of a kind no widget placed has.
+    /// Acts on a call over the session bus; false for a reload or focus of a kind no widget placed has.
     bool act(const HostCommand& command) {
         switch (command.verb) {
             case HostCommand::Verb::showGallery:
@@ -122,6 +122,8 @@ public:
                     roster_.reload(command.kind);
                 }
                 return true;
+            case HostCommand::Verb::focus:
+                return roster_.focus(command.kind);
         }
         return false;
     }

@@ -102,7 +102,8 @@ std::unique_ptr<WidgetRoster::PlacedWidget> WidgetRoster::place(const Placement&
                 });
             },
         .removable = [this] { return widgets_.size() > 1; },
-        .editWidgets = [this] { edits_.editWidgets(); }};
+        .editWidgets = [this] { edits_.editWidgets(); },
+        .passKeyboard = [this, id](FocusDirection direction) { passKeyboard(id, direction); }};
     auto widget = std::make_unique<PlacedWidget>(
         id, application_, *surface_, placement, tiles_, *diagnostics_, *providerClock_, alarmClock_,
         [this, id](std::uint64_t ticket) { loader_.request(id, ticket); }, std::move(requests));
@@ -136,6 +137,43 @@ void WidgetRoster::reload(std::string_view kind) {
     for (const auto& widget : widgets_) {
         if (ofKind(widget->window.placement(), kind)) widget->timeline.reload();
     }
+}
+
+bool WidgetRoster::focus(std::string_view kind) {
+    std::vector<PlacedWidget*> candidates;
+    std::vector<Rect> tiles;
+    std::optional<std::size_t> current;
+    for (const auto& widget : widgets_) {
+        if (!kind.empty() && !ofKind(widget->window.placement(), kind)) continue;
+        if (widget->window.hasKeyboard() || (!current && widget->id == lastFocused_)) current = candidates.size();
+        candidates.push_back(widget.get());
+        tiles.push_back(widget->window.frameOnDesktop());
+    }
+    const std::optional<std::size_t> next = nextInReadingOrder(tiles, current, FocusDirection::forward);
+    if (!next) return false;
+    giveKeyboard(*candidates[*next]);
+    return true;
+}
+
+void WidgetRoster::passKeyboard(std::size_t id, FocusDirection direction) {
+    std::vector<Rect> tiles;
+    std::optional<std::size_t> current;
+    for (const auto& widget : widgets_) {
+        if (widget->id == id) current = tiles.size();
+        tiles.push_back(widget->window.frameOnDesktop());
+    }
+    if (const std::optional<std::size_t> next = nextInReadingOrder(tiles, current, direction)) {
+        giveKeyboard(*widgets_[*next]);
+    }
+}
+
+void WidgetRoster::giveKeyboard(PlacedWidget& widget) {
+    // A surface that holds the keyboard until it lets it go must let go first.
+    for (const auto& other : widgets_) {
+        if (other.get() != &widget && other->window.hasKeyboard()) other->window.releaseKeyboard();
+    }
+    lastFocused_ = widget.id;
+    widget.window.takeKeyboard();
 }
 
 void WidgetRoster::setScheme(ColorScheme scheme) {

@@ -15,6 +15,7 @@
 #include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
 #include "desktop/placement/Placement.hpp"
+#include "desktop/placement/ReadingOrder.hpp"
 #include "desktop/scheduling/TimelineLoader.hpp"
 #include "desktop/scheduling/WallClockAlarm.hpp"
 #include "desktop/windows/SharedTiles.hpp"
@@ -56,6 +57,10 @@ public:
     bool places(std::string_view kind) const;
     /// Reloads the widgets of `kind` (whole or suffix).
     void reload(std::string_view kind);
+    /// Gives the keyboard, opening nothing, to a widget of `kind` (whole or suffix; any when empty):
+    /// the first in reading order, or the one after the widget that has it or was last given it.
+    /// False when no widget of that kind is on the desktop.
+    bool focus(std::string_view kind);
 
     void setScheme(ColorScheme scheme);
     /// Lets the widgets be moved, resized and removed, while the gallery is open.
@@ -70,6 +75,10 @@ private:
 
     std::unique_ptr<PlacedWidget> place(const Placement& placement);
     PlacedWidget* find(std::size_t id) const;
+    /// Hands the keyboard from widget `id` to the next widget in reading order, or the one before.
+    void passKeyboard(std::size_t id, FocusDirection direction);
+    /// Gives `widget` the keyboard, taking it from whichever other widget has it.
+    void giveKeyboard(PlacedWidget& widget);
     /// Hands `timeline`, loaded for widget `id` with `ticket`, to that widget's timeline.
     void deliver(std::size_t id, std::uint64_t ticket, TimelineLoader::SharedTimeline timeline);
     static gboolean showPlaceholders(gpointer self);
@@ -90,6 +99,8 @@ private:
     AlarmClock alarmClock_;
     std::vector<std::unique_ptr<PlacedWidget>> widgets_;
     std::size_t nextWidgetId_ = 0;
+    /// The widget last given the keyboard, whose successor the next focus request goes to.
+    std::optional<std::size_t> lastFocused_;
     /// Why the desktop leaves some of host.ini's widgets off, as last said.
     std::optional<std::string> leftOff_;
     SourceId placeholderTimer_;

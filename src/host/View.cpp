@@ -35,11 +35,21 @@ View View::containerBackground(View behind, Alignment alignment) const {
     return View(node::ContainerBackground{alignment}, {*this, std::move(behind)});
 }
 
-View localizedText(std::string key, std::vector<std::int64_t> arguments) {
-    return View(node::Text{std::move(key), std::move(arguments), false});
+View View::accessibilityLabel(std::vector<node::Text> parts) const {
+    return View(node::AccessibilityLabel{std::move(parts)}, {*this});
 }
 
-View verbatimText(std::string text) { return View(node::Text{std::move(text), {}, true}); }
+View View::accessibilityElement() const { return View(node::AccessibilityElement{}, {*this}); }
+
+View View::accessibilitySummary(node::Text summary) const {
+    return View(node::AccessibilitySummary{std::move(summary)}, {*this});
+}
+
+View localizedText(std::string key, std::vector<std::int64_t> arguments) {
+    return View(localizedPhrase(std::move(key), std::move(arguments)));
+}
+
+View verbatimText(std::string text) { return View(verbatimPhrase(std::move(text))); }
 View resourceImage(std::string name, Image image) { return View(node::ResourceImage{std::move(name), std::move(image)}); }
 View systemImage(std::string name) { return View(node::SystemImage{std::move(name)}); }
 View fill(Shape shape, Color color) { return View(node::ShapeView{shape, color, std::nullopt}); }
@@ -60,5 +70,19 @@ View group(std::vector<View> children) { return View(node::Group{}, std::move(ch
 
 View empty() { return View(node::Empty{}); }
 View link(Url destination, View label) { return View(node::Link{std::move(destination)}, {std::move(label)}); }
+
+node::Text localizedPhrase(std::string key, std::vector<std::int64_t> arguments) {
+    return node::Text{std::move(key), std::move(arguments), false};
+}
+
+node::Text verbatimPhrase(std::string text) { return node::Text{std::move(text), {}, true}; }
+
+std::vector<node::Text> verbatimPhrases(std::initializer_list<std::optional<std::string_view>> texts) {
+    std::vector<node::Text> phrases;
+    for (const std::optional<std::string_view>& text : texts) {
+        if (text) phrases.push_back(verbatimPhrase(std::string(*text)));
+    }
+    return phrases;
+}
 
 }  // namespace kelda

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -199,11 +201,28 @@ struct ContainerBackground {
     Alignment alignment;
     bool operator==(const ContainerBackground&) const = default;
 };
+/// What assistive technology reads for the view it wraps, in place of the texts in it: `parts`, in
+/// this order, said as one sentence. Draws nothing, and is laid out as the view it wraps.
+struct AccessibilityLabel {
+    std::vector<Text> parts;
+    bool operator==(const AccessibilityLabel&) const = default;
+};
+/// Makes the view it wraps one element that the keyboard reaches and Enter opens, as a click on it
+/// opens the widget's URL. Draws nothing, and is laid out as the view it wraps.
+struct AccessibilityElement {
+    bool operator==(const AccessibilityElement&) const = default;
+};
+/// What the widget says of itself, after its name, when the keyboard comes to it: "3 due today".
+/// Draws nothing, and is laid out as the view it wraps.
+struct AccessibilitySummary {
+    Text summary;
+    bool operator==(const AccessibilitySummary&) const = default;
+};
 
 using Payload = std::variant<Text, ResourceImage, SystemImage, ShapeView, ColorView, Spacer, VStack, HStack, ForEach,
                              Group, Conditional, Empty, Link, FontModifier, ForegroundStyle, Tracking, LineLimit,
                              MinimumScaleFactor, Padding, Frame, FlexibleFrame, Background, Resizable, WidgetUrl,
-                             ContainerBackground>;
+                             ContainerBackground, AccessibilityLabel, AccessibilityElement, AccessibilitySummary>;
 
 }  // namespace node
 
@@ -234,6 +253,9 @@ public:
     View resizable() const;
     View widgetUrl(Url url) const;
     View containerBackground(View behind, Alignment alignment = {}) const;
+    View accessibilityLabel(std::vector<node::Text> parts) const;
+    View accessibilityElement() const;
+    View accessibilitySummary(node::Text summary) const;
 
 private:
     struct Node {
@@ -264,5 +286,12 @@ View conditional(bool condition, WhenTrue whenTrue, WhenFalse whenFalse) {
 }
 View empty();
 View link(Url destination, View label);
+
+/// A literal phrase for assistive technology alone, looked up for translation as a literal text is.
+node::Text localizedPhrase(std::string key, std::vector<std::int64_t> arguments = {});
+/// Data said exactly as it stands.
+node::Text verbatimPhrase(std::string text);
+/// The present texts, each said as it stands; an absent one is left out.
+std::vector<node::Text> verbatimPhrases(std::initializer_list<std::optional<std::string_view>> texts);
 
 }  // namespace kelda

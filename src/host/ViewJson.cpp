@@ -76,13 +76,16 @@ Json lengthJson(std::optional<double> length) {
     return *length;
 }
 
+/// A text as shown, arguments inserted.
+std::string shown(const node::Text& text) {
+    return text.verbatim ? text.content : localizedString(text.content, text.arguments);
+}
+
 Json parameters(const node::Payload& payload) {
     return std::visit(
         Overloaded{
             [](const node::Text& text) {
-                return Json{{"type", "text"},
-                            {"text", text.verbatim ? text.content : localizedString(text.content, text.arguments)},
-                            {"verbatim", text.verbatim}};
+                return Json{{"type", "text"}, {"text", shown(text)}, {"verbatim", text.verbatim}};
             },
             [](const node::ResourceImage& image) {
                 return Json{{"type", "image"}, {"resource", image.name}, {"pixel_width", image.image.width()},
@@ -152,6 +155,15 @@ Json parameters(const node::Payload& payload) {
             [](const node::WidgetUrl& url) { return Json{{"type", "widget_url"}, {"widget_url", url.url.text()}}; },
             [](const node::ContainerBackground& background) {
                 return Json{{"type", "container_background"}, {"alignment", alignmentJson(background.alignment)}};
+            },
+            [](const node::AccessibilityLabel& label) {
+                Json parts = Json::array();
+                for (const node::Text& part : label.parts) parts.push_back(shown(part));
+                return Json{{"type", "accessibility_label"}, {"parts", std::move(parts)}};
+            },
+            [](const node::AccessibilityElement&) { return Json{{"type", "accessibility_element"}}; },
+            [](const node::AccessibilitySummary& summary) {
+                return Json{{"type", "accessibility_summary"}, {"summary", shown(summary.summary)}};
             },
         },
         payload);

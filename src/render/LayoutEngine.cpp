@@ -151,9 +151,12 @@ StackStyle styleOf(const node::HStack& stack) {
 /// The style that for-each, group and conditional content takes when no stack encloses it.
 constexpr StackStyle looseContentStyle{Axis::vertical, defaultSpacing, CrossAlignment::center};
 
-/// For-each, group and conditional content gives its children to the enclosing stack.
+/// For-each, group and conditional content gives its children to the enclosing stack. So does what
+/// only tells assistive technology of its content, which must lay out exactly as without it.
 bool joinsEnclosingStack(const View& view) {
-    return view.as<node::ForEach>() || view.as<node::Group>() || view.as<node::Conditional>();
+    return view.as<node::ForEach>() || view.as<node::Group>() || view.as<node::Conditional>() ||
+           view.as<node::AccessibilityLabel>() || view.as<node::AccessibilityElement>() ||
+           view.as<node::AccessibilitySummary>();
 }
 
 /// The views a stack (or joining content) lays out side by side: its children, with joining

@@ -29,7 +29,8 @@ View field(ColorScheme scheme) {
         .padding(EdgeSet::onlyLeading(), 10)
         .padding(EdgeSet::onlyTrailing(), 3)
         .padding(EdgeSet::vertical(), 3)
-        .background(fill(Shape::capsule(), Palette::surface(scheme)), Alignment::center());
+        .background(fill(Shape::capsule(), Palette::surface(scheme)), Alignment::center())
+        .accessibilityElement();
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ View approvalRow(const Item& item, ColorScheme scheme) {
                                       verbatimText(middleDotJoin({agentName, item.detail}))
                                           .font(Font{10.5})
                                           .foregroundStyle(Palette::muted(scheme))
-                                          .lineLimit(1),
+                                          .lineLimit(1)
+                                          .accessibilityLabel(verbatimPhrases({agentName, item.detail})),
                                   }),
                            spacer(0),
                        })
@@ -48,7 +49,10 @@ View smallBody(std::int64_t count, const Item* first, const GlanceEntry& entry, 
         localizedText("%lld", {count})
             .font(Font{34, FontWeight::heavy})
             .foregroundStyle(count >= 1 ? Palette::coral() : Palette::ink(scheme)),
-        verbatimText(hasTitle ? *first->title : "Nothing waiting on you").font(Font{12, FontWeight::semibold}).lineLimit(2),
+        verbatimText(hasTitle ? *first->title : "Nothing waiting on you")
+            .font(Font{12, FontWeight::semibold})
+            .lineLimit(2)
+            .accessibilityElement(),
         footer(entry, scheme),
     });
 }
@@ -64,7 +68,10 @@ View rowsBody(const std::optional<std::vector<Item>>& items, const GlanceEntry& 
 View nothingWaiting(ColorScheme scheme) {
     return group({
         spacer(0),
-        localizedText("Nothing needs your OK right now.").font(Font{13}).foregroundStyle(Palette::muted(scheme)),
+        localizedText("Nothing needs your OK right now.")
+            .font(Font{13})
+            .foregroundStyle(Palette::muted(scheme))
+            .accessibilityElement(),
         spacer(0),
     });
 }
@@ -84,12 +91,14 @@ View NeedsOkView::body(const Environment& environment) const {
         View body = small                         ? smallBody(count, first, entry, scheme)
                     : items && !items->empty() ? rowsBody(items, entry, scheme)
                                                : nothingWaiting(scheme);
-        return vstack(HorizontalAlignment::leading, small ? 4.0 : 6.0,
+        View face = vstack(HorizontalAlignment::leading, small ? 4.0 : 6.0,
                       {
                           header("Needs your OK", small ? std::nullopt : std::optional(count), scheme),
                           std::move(body),
                       })
             .widgetUrl(small ? appLink(first ? first->href : std::nullopt) : appLink("/home"));
+        // The count, said as the keyboard comes to the widget.
+        return count >= 1 ? face.accessibilitySummary(localizedPhrase("%lld waiting", {count})) : face;
     });
 }
 

@@ -19,8 +19,11 @@ std::optional<Url> joinLink(const std::optional<std::string>& joinUrl) {
     return url;
 }
 
-View joinButton(Url destination) {
+/// The Join button, named with the meeting it joins.
+View joinButton(Url destination, const std::optional<std::string>& meeting) {
     return link(std::move(destination), localizedText("Join")
+                                            .accessibilityLabel({localizedPhrase("Join"),
+                                                                 verbatimPhrase(meeting.value_or(""))})
                                             .font(Font{11.5, FontWeight::bold})
                                             .padding(EdgeSet::horizontal(), 12)
                                             .padding(EdgeSet::vertical(), 4)
@@ -33,27 +36,36 @@ View eventFace(const Glance::Event& event, const Environment& environment) {
     const bool small = environment.family == WidgetFamily::systemSmall;
     const std::string_view day = event.day == "tomorrow" ? "Tomorrow" : "Today";
     const std::optional<Url> join = small ? std::nullopt : joinLink(event.joinUrl);
+    // The event is one element the keyboard reaches, its title first.
+    std::vector<node::Text> spoken = verbatimPhrases({event.title, event.time, day, event.location});
     return group({
-        verbatimText(event.time.value_or(""))
-            .font(Font{small ? 22.0 : 26.0, FontWeight::heavy})
-            .foregroundStyle(Palette::coral()),
-        verbatimText(event.title.value_or("")).font(Font{13, FontWeight::semibold}).lineLimit(2),
-        verbatimText(middleDotJoin({day, event.location}))
-            .font(Font{10.5})
-            .foregroundStyle(Palette::muted(environment.scheme))
-            .lineLimit(1),
-        join ? joinButton(*join) : empty(),
+        group({
+            verbatimText(event.time.value_or(""))
+                .font(Font{small ? 22.0 : 26.0, FontWeight::heavy})
+                .foregroundStyle(Palette::coral()),
+            verbatimText(event.title.value_or("")).font(Font{13, FontWeight::semibold}).lineLimit(2),
+            verbatimText(middleDotJoin({day, event.location}))
+                .font(Font{10.5})
+                .foregroundStyle(Palette::muted(environment.scheme))
+                .lineLimit(1),
+        })
+            .accessibilityLabel(std::move(spoken))
+            .accessibilityElement(),
+        join ? joinButton(*join, event.title) : empty(),
     });
 }
 
 View connectFace(ColorScheme scheme) {
     return localizedText("Connect Google Calendar in KELDA to see your next meeting.")
         .font(Font{11.5})
-        .foregroundStyle(Palette::muted(scheme));
+        .foregroundStyle(Palette::muted(scheme))
+        .accessibilityElement();
 }
 
 View emptyFace() {
-    return localizedText("Nothing else on your calendar today.").font(Font{12.5, FontWeight::semibold});
+    return localizedText("Nothing else on your calendar today.")
+        .font(Font{12.5, FontWeight::semibold})
+        .accessibilityElement();
 }
 
 View sectionBody(const std::optional<Glance::NextUp>& nextUp, const Environment& environment) {

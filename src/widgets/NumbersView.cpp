@@ -32,22 +32,31 @@ View figure(const Glance::Number& number, ColorScheme scheme, double spacing, Fo
                   });
 }
 
+/// The figure as the keyboard reaches it: one element, its label before its value, "Revenue, $4,280".
+View reachable(View figure, const Glance::Number& number) {
+    return figure
+        .accessibilityLabel({verbatimPhrase(number.label.value_or("")),
+                             verbatimPhrase(number.value.value_or(std::string(absentValue)))})
+        .accessibilityElement();
+}
+
 View smallFigure(const Glance::Number& number, ColorScheme scheme) {
-    return figure(number, scheme, 0, Font{17, FontWeight::heavy}, 0.7, 10);
+    return reachable(figure(number, scheme, 0, Font{17, FontWeight::heavy}, 0.7, 10), number);
 }
 
 View tile(const Glance::Number& number, ColorScheme scheme) {
-    return figure(number, scheme, 2, Font{20, FontWeight::heavy}, 0.6, 10.5)
-        .frame(node::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
-                                   .alignment = Alignment::leading()})
-        .padding(EdgeSet::all(), 10)
-        .background(fill(Shape::roundedRectangle(12), Palette::surface(scheme)), Alignment::center());
+    return reachable(figure(number, scheme, 2, Font{20, FontWeight::heavy}, 0.6, 10.5)
+                         .frame(node::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                                                    .alignment = Alignment::leading()})
+                         .padding(EdgeSet::all(), 10)
+                         .background(fill(Shape::roundedRectangle(12), Palette::surface(scheme)), Alignment::center()),
+                     number);
 }
 
 View notice(std::string key, Font font, ColorScheme scheme) {
     return group({
         spacer(0),
-        localizedText(std::move(key)).font(font).foregroundStyle(Palette::muted(scheme)),
+        localizedText(std::move(key)).font(font).foregroundStyle(Palette::muted(scheme)).accessibilityElement(),
         spacer(0),
     });
 }

@@ -31,19 +31,23 @@ View nothingDue(const Glance::Todos& todos) {
     const bool hasOverdue = todos.overdue && *todos.overdue >= 1;
     return group({
         spacer(0),
-        localizedText("Nothing due today.").font(Font{13, FontWeight::semibold}),
-        hasOverdue ? localizedText("%lld overdue", {*todos.overdue}).font(Font{11}).foregroundStyle(Palette::coral())
-                   : empty(),
+        group({
+            localizedText("Nothing due today.").font(Font{13, FontWeight::semibold}),
+            hasOverdue ? localizedText("%lld overdue", {*todos.overdue}).font(Font{11}).foregroundStyle(Palette::coral())
+                       : empty(),
+        })
+            .accessibilityElement(),
         spacer(0),
     });
 }
 
 View listFace(const Glance::Todos& todos, const GlanceEntry& entry, const Environment& environment) {
     const bool hasItems = todos.items && !todos.items->empty();
+    const bool hasBadge = todos.count && *todos.count >= 1;
     const std::function<View(const Glance::Todo&)> row = [&](const Glance::Todo& todo) {
         return todoRow(todo, environment);
     };
-    return vstack(HorizontalAlignment::leading, 5,
+    View face = vstack(HorizontalAlignment::leading, 5,
                   {
                       header("Due today", todos.count, environment.scheme),
                       hasItems ? group({forEachOfFirst(todos.items, todoRowLimit(environment.family), row), spacer(0)})
@@ -51,6 +55,8 @@ View listFace(const Glance::Todos& todos, const GlanceEntry& entry, const Enviro
                       footer(entry, environment.scheme),
                   })
         .widgetUrl(appLink("/todos"));
+    // The header's count, said as the keyboard comes to the widget.
+    return hasBadge ? face.accessibilitySummary(localizedPhrase("%lld due today", {*todos.count})) : face;
 }
 
 View noSectionFace(ColorScheme scheme) {
@@ -58,7 +64,10 @@ View noSectionFace(ColorScheme scheme) {
                   {
                       header("Due today", std::nullopt, scheme),
                       spacer(0),
-                      localizedText("Open KELDA for your to-dos.").font(Font{12}).foregroundStyle(Palette::muted(scheme)),
+                      localizedText("Open KELDA for your to-dos.")
+                          .font(Font{12})
+                          .foregroundStyle(Palette::muted(scheme))
+                          .accessibilityElement(),
                   })
         .widgetUrl(appLink("/home"));
 }

@@ -79,6 +79,8 @@ TEST(ToolBadInput, RefusesBadUsageWithOneLineAndExitTwo) {
         {{"host", "--config", "/nonexistent/host.ini"}, "--config: File does not exist: /nonexistent/host.ini"},
         {{"click", "todos"}, "--at is required"},
         {{"reload", "to\n\x1B[2Jdos"}, R"(no widget 'to\x0A\x1B[2Jdos' (try needs-ok, numbers, todos, next-up or ask))"},
+        {{"focus", "clock"}, R"(no widget 'clock' (try needs-ok, numbers, todos, next-up or ask))"},
+        {{"focus", "todos", "ask"}, "not expected: ask"},
     };
     for (const Refusal& refusal : cases) expectUsageError({}, refusal);
 }

@@ -30,7 +30,7 @@ TEST(Tool, HelpIsOnEveryCommand) {
     const std::vector<std::vector<std::string>> cases = {{"--help"}, {"widgets", "--help"}, {"inspect", "--help"},
                                                          {"timeline", "--help"}, {"tree", "--help"},
                                                          {"host", "--help"},     {"reload", "--help"},
-                                                         {"edit", "--help"}};
+                                                         {"edit", "--help"},     {"focus", "--help"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());
         const Outcome outcome = run(arguments);

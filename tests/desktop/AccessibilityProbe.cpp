@@ -3,8 +3,9 @@
 // process of its own, since the library keeps one connection and one cache for its process's life.
 //
 //   kelda-accessibility-probe tree                 the host's windows and their children, as JSON
-//   kelda-accessibility-probe act WINDOW [CHILD]   does the first action of the window named WINDOW,
-//                                                  or of its child at index CHILD
+//   kelda-accessibility-probe act WINDOW [CHILD]   does the first action of the window named WINDOW
+//                                                  (its summary after it aside), or of its child at
+//                                                  index CHILD
 //   kelda-accessibility-probe listen EVENT...      prints "ready" once listening, then one JSON line
 //                                                  per event, until ended
 #include <atspi/atspi.h>
@@ -121,7 +122,9 @@ int printTree() {
 
 int act(const std::string& windowName, std::optional<int> childIndex) {
     for (AtspiAccessible* window : children(hostApplication())) {
-        if (nameOf(window) != windowName) continue;
+        // A widget window is named by its title, then its summary: "To-dos, 3 due today".
+        const std::string name = nameOf(window);
+        if (name != windowName && !name.starts_with(windowName + ", ")) continue;
         GError* error = nullptr;
         AtspiAccessible* target = childIndex ? atspi_accessible_get_child_at_index(window, *childIndex, &error) : window;
         check(error, "child");

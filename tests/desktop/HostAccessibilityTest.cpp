@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "desktop/support/DesktopInput.hpp"
@@ -26,6 +27,8 @@ const PlacedWidget todos{"todos", "medium", "top-left", 16, 16};
 const PlacedWidget ask{"ask", "small", "top-left", 16, 220};
 /// The to-dos' gallery name, which names its window.
 constexpr const char* todosName = "To-dos";
+/// The window's whole name over both snapshots, the header's count after the gallery name.
+constexpr const char* todosWindowName = "To-dos, 3 due today";
 
 /// The sample day with a URL of its own for each of its three to-dos: kelda:///todos/1, /2 and /3.
 std::string numberedSampleDay(const HostSession& session) {
@@ -63,12 +66,18 @@ Command probeCommand(const HostSession& session, const std::vector<std::string>&
     return {command, session.environment()};
 }
 
+/// Whether an accessible is named `name`, alone or followed by its summary ("To-dos, 3 due today").
+bool namedAfter(const json& accessible, const std::string& name) {
+    const std::string named = accessible["name"];
+    return named == name || named.starts_with(name + ", ");
+}
+
 /// The window named `name` as a screen reader finds it now; null when the host offers none.
 json accessibleWindow(const HostSession& session, const std::string& name) {
     const Completion done = runToCompletion(probeCommand(session, {"tree"}), 30s);
     if (done.status != ExitStatus::exited(0)) return nullptr;
     for (const json& window : json::parse(done.out)) {
-        if (window["name"] == name) return window;
+        if (namedAfter(window, name)) return window;
     }
     return nullptr;
 }
@@ -192,6 +201,7 @@ TEST_F(HostAccessibility, TheToDosReadInOrderAndEachLinkOpensByItsActionAndWhere
     const json window = waitForReadOut(session, todosName, sampleDayReadOut);
     ASSERT_EQ(readOut(window), sampleDayReadOut);
     EXPECT_EQ(window["role"], "frame");
+    EXPECT_EQ(window["name"], todosWindowName) << "named with the header's count";
     EXPECT_EQ(actionsOf(window), std::vector<std::string>{"jump kelda:///todos"}) << "the default action";
     const WindowInfo& shown = windows.at(todos.role());
     EXPECT_EQ((std::vector<int>{shown.geometry.x, shown.geometry.y, shown.geometry.width, shown.geometry.height}),
@@ -228,9 +238,9 @@ TEST_F(HostAccessibility, ANewSnapshotGivesANewTreeAndTheScreenReaderIsTold) {
 
     session.replaceSnapshot(fixture("glance-afternoon.json"));
     EXPECT_EQ(readOut(waitForReadOut(session, todosName, afternoonReadOut)), afternoonReadOut);
-    EXPECT_TRUE(heard(*listener, "object:children-changed:add", todosName)) << listener->output().text();
+    EXPECT_TRUE(heard(*listener, "object:children-changed:add", todosWindowName)) << listener->output().text();
     // The last word on a change: everything before it has come too.
-    ASSERT_TRUE(heard(*listener, "object:visible-data-changed", todosName)) << listener->output().text();
+    ASSERT_TRUE(heard(*listener, "object:visible-data-changed", todosWindowName)) << listener->output().text();
     // The header and the count stayed as they were, and so do their objects: a screen reader on
     // them keeps its place.
     for (const std::string& line : listener->output().lines()) {
@@ -258,7 +268,7 @@ TEST_F(HostAccessibility, AWindowChangedBeforeAnyScreenReaderCameReadsAsItsFaceI
 
 TEST_F(HostAccessibility, TheSignedOutFaceAsksToSignInAndOpensTheWidgetUrl) {
     ASSERT_NO_FATAL_FAILURE(start(std::nullopt));
-    const std::vector<std::string> signedOut = {R"(label "Open KELDA to sign in")"};
+    const std::vector<std::string> signedOut = {R"(link "Open KELDA to sign in" jump kelda:///home)"};
     const json window = waitForReadOut(session, todosName, signedOut);
     ASSERT_EQ(readOut(window), signedOut);
     EXPECT_EQ(actionsOf(window), std::vector<std::string>{"jump kelda:///home"});
@@ -301,6 +311,46 @@ TEST_F(HostAccessibility, TabMovesThroughTheLinksInReadingOrderAndEnterOrSpaceOp
         EXPECT_EQ(call, each.opened ? std::optional(std::vector<std::string>{*each.opened}) : std::nullopt);
         pressKeys(session.display(), {"Escape"});
     }
+}
+
+TEST_F(HostAccessibility, TheFocusCommandAndF6GiveEachWidgetTheKeyboardOnItsFirstLinkOpeningNothing) {
+    ASSERT_NO_FATAL_FAILURE(start(numberedSampleDay(session)));
+    ASSERT_EQ(readOut(waitForReadOut(session, todosName, sampleDayReadOut)), sampleDayReadOut);
+    const auto listener = listenFor(session, {"object:state-changed:focused"});
+    const auto focus = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"focus"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return session.runTool(command);
+    };
+    const std::string firstToDo = "Call the lab about the invoice, 10:30 AM";
+    const std::string askField = "Start a new chat\u2026";
+
+    // Unnamed, the command goes down the desktop's reading order, one widget a call, and round.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string focused;
+    };
+    const Step steps[] = {
+        {"the first call: the top widget", [&] { EXPECT_EQ(focus({}).status, ExitStatus::exited(0)); }, firstToDo},
+        {"the next call: the next widget", [&] { EXPECT_EQ(focus({}).status, ExitStatus::exited(0)); }, askField},
+        {"F6 from the last: round to the first", [&] { pressKeys(session.display(), {"F6"}); }, firstToDo},
+        {"Shift+F6 from the first: round to the last", [&] { pressKeys(session.display(), {"shift+F6"}); }, askField},
+        {"Ctrl+Tab: the next", [&] { pressKeys(session.display(), {"ctrl+Tab"}); }, firstToDo},
+        {"named: that widget", [&] { EXPECT_EQ(focus({"ask"}).status, ExitStatus::exited(0)); }, askField},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t from = listener->output().count();
+        step.act();
+        EXPECT_TRUE(heard(*listener, "object:state-changed:focused", step.focused, 1, from)) << listener->output().text();
+    }
+    EXPECT_FALSE(session.recorder().waitForNewCall(quietSpan)) << "taking the keyboard opened something";
+
+    const Completion notPlaced = focus({"needs-ok"});
+    EXPECT_EQ(notPlaced.status, ExitStatus::exited(1));
+    EXPECT_EQ(notPlaced.err, "kelda-widgets: the widget host gave no widget the keyboard: no widget of kind "
+                             "'app.kelda.desktop.needs-ok' is placed\n");
 }
 
 /// A colour scheme and the scale the screen is drawn at.

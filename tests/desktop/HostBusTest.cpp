@@ -74,6 +74,12 @@ TEST_F(HostBusTest, EachRequestReachesTheHostAsItsCommand) {
         {"reload a kind not placed", [] { return requestReload("ask"); }, false, {HostCommand::Verb::reload, "ask"},
          "the widget host did not reload: no widget of kind 'ask' is placed"},
         {"gallery", [] { return requestGallery(); }, true, {HostCommand::Verb::showGallery, ""}, std::nullopt},
+        {"focus the next widget", [] { return requestFocus(std::nullopt); }, true, {HostCommand::Verb::focus, ""},
+         std::nullopt},
+        {"focus one kind", [] { return requestFocus("numbers"); }, true, {HostCommand::Verb::focus, "numbers"},
+         std::nullopt},
+        {"focus a kind not placed", [] { return requestFocus("ask"); }, false, {HostCommand::Verb::focus, "ask"},
+         "the widget host gave no widget the keyboard: no widget of kind 'ask' is placed"},
     };
     ownHostName();
     for (const Case& each : cases) {

@@ -91,10 +91,11 @@ TEST_F(ReloadingHost, ASecondHostHandsOverToTheRunningOneWhichReloads) {
     EXPECT_EQ(session.hostWindows().size(), 1u);
 }
 
-TEST(HostReload, WithoutAHostTheReloadCommandSaysSoInOneLine) {
+TEST(HostReload, WithoutAHostTheReloadAndFocusCommandsSayNoneRunsInOneLine) {
     HostSession session;
-    for (const auto& arguments : {std::vector<std::string>{"reload"}, std::vector<std::string>{"reload", "todos"}}) {
-        SCOPED_TRACE(arguments.size() == 1 ? "all" : "one widget");
+    for (const auto& arguments : {std::vector<std::string>{"reload"}, std::vector<std::string>{"reload", "todos"},
+                                  std::vector<std::string>{"focus"}, std::vector<std::string>{"focus", "todos"}}) {
+        SCOPED_TRACE(arguments.size() == 1 ? arguments[0] + " any" : arguments[0] + " one widget");
         const Completion done = session.runTool(arguments, 30s);
         EXPECT_EQ(done.status, ExitStatus::exited(1));
         EXPECT_EQ(done.errorLines.size(), 1u) << done.err;

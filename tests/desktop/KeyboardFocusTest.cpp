@@ -73,13 +73,16 @@ TEST(KeyboardFocus, StaysOnTheFocusedLinkWhenANewFaceComes) {
          {{link("One", "kelda:///todos/2"), label("Later"), link("Two", "kelda:///todos/2"), label("Later"),
            label("Later"), link("Three", "kelda:///todos/2")}},
          2},
-        {"none when no link leads there any more",
-         {{label("Review the numbers"), link("Review the numbers", "kelda:///todos/9")}},
-         std::nullopt},
+        {"when no link leads there any more, the link nearest where it was",
+         {{link("One", "kelda:///todos/7"), label("Later"), label("Later"), label("Later"),
+           link("Five", "kelda:///todos/9"), link("Six", "kelda:///todos/9")}},
+         4},
+        {"the nearest even when it comes before", {{link("One", "kelda:///todos/7"), label("Later")}}, 0},
+        {"none when the new face has no links", {{label("Review the numbers")}}, std::nullopt},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        EXPECT_EQ(sameLink(each.next, focused, 3), each.to);
+        EXPECT_EQ(linkAfterChange(each.next, focused, 3), each.to);
     }
 }
 

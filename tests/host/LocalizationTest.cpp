@@ -145,7 +145,7 @@ TEST(Localization, CatalogueListsEverySourceWithLiterals) {
     const std::filesystem::path root = KELDA_SOURCE_ROOT;
     const std::set<std::string> listed = listedSources(root / "po" / "POTFILES");
     ASSERT_FALSE(listed.empty());
-    const std::regex literal(R"((localizedText|localizableKey)\s*\(\s*")");
+    const std::regex literal(R"((localizedText|localizableKey|localizedPhrase)\s*\(\s*")");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src")) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp")) continue;

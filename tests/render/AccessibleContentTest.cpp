@@ -10,6 +10,7 @@
 #include "render/HitTest.hpp"
 #include "render/TileRenderer.hpp"
 #include "widgets/FaceTestSupport.hpp"
+#include "widgets/KELDAWidgets.hpp"
 #include "widgets/NextUpView.hpp"
 #include "widgets/TodosView.hpp"
 
@@ -64,23 +65,107 @@ TEST(AccessibleContent, ReadsTheToDosInOrderWithRowsAsLinksNamedByTheirTexts) {
     }
 }
 
-TEST(AccessibleContent, GivesALabelItsWholeTextAndAButtonItsShape) {
+TEST(AccessibleContent, GivesAnElementItsWholeTextAndAButtonItsShape) {
     const GlanceEntry entry = entryWith(R"({"signed_in": true, "written_at": 1765000000, "glance": {"next_up": {
         "connected": true, "event": {"title": "A meeting whose title is far too long for one line of the widget",
         "time": "2:30 PM", "day": "today", "join_url": "https://meet.example/abc"}}}})");
     const RenderedTile tile = renderer().render(NextUpView{entry}.body(mediumLight), WidgetFamily::systemMedium);
+    const std::vector<Read> expected = {
+        {Role::label, "NEXT UP", {}},
+        {Role::link, "A meeting whose title is far too long for one line of the widget, 2:30 PM, Today", "kelda:///home"},
+        {Role::link, "Join, A meeting whose title is far too long for one line of the widget", "https://meet.example/abc"},
+    };
     const AccessibleContent content = accessibleContent(tile.content);
-    const auto& elements = content.elements;
-    const auto title = std::find_if(elements.begin(), elements.end(),
-                                    [](const AccessibleElement& element) { return element.name.starts_with("A meeting"); });
-    ASSERT_NE(title, elements.end());
-    EXPECT_EQ(title->name, "A meeting whose title is far too long for one line of the widget");
-    const auto join = std::find_if(elements.begin(), elements.end(),
-                                   [](const AccessibleElement& element) { return element.role == Role::link; });
-    ASSERT_NE(join, elements.end());
-    EXPECT_EQ(join->name, "Join");
-    EXPECT_EQ(join->url, "https://meet.example/abc");
-    EXPECT_EQ(join->outline, Shape::capsule());
+    EXPECT_EQ(readOut(content), expected);
+    ASSERT_EQ(content.elements.size(), 3u);
+    EXPECT_EQ(content.elements[2].outline, Shape::capsule());
+}
+
+/// The sample day as each widget reads it in the medium family (Ask: small), and its summary.
+TEST(AccessibleContent, ReadsTheSampleDayAsSentencesWithEveryNumberOneElement) {
+    const GlanceEntry entry{Date{drawingDate}, Store::sample(FixedClock(Date{drawingDate}))};
+    struct Case {
+        std::size_t widget;
+        WidgetFamily family;
+        std::vector<Read> reads;
+        std::optional<std::string> summary;
+    };
+    const Case cases[] = {
+        {0, WidgetFamily::systemMedium,
+         {{Role::label, "NEEDS YOUR OK", {}},
+          {Role::label, "2", {}},
+          {Role::link, "Email to Dr. Nell, Gmail, Vela drafted this", "kelda:///home"},
+          {Role::link, "Post the Tuesday reel, Instagram, Castor drafted this", "kelda:///home"}},
+         "2 waiting"},
+        {0, WidgetFamily::systemSmall,
+         {{Role::label, "NEEDS YOUR OK", {}}, {Role::label, "2", {}}, {Role::link, "Email to Dr. Nell", "kelda:///home"}},
+         "2 waiting"},
+        {1, WidgetFamily::systemMedium,
+         {{Role::label, "TODAY\u2019S NUMBERS", {}},
+          {Role::link, "Revenue, $4,280", "kelda:///numbers"},
+          {Role::link, "New leads, 12", "kelda:///numbers"},
+          {Role::link, "Ad spend, $310", "kelda:///numbers"}},
+         std::nullopt},
+        {2, WidgetFamily::systemSmall,
+         {{Role::label, "DUE TODAY", {}},
+          {Role::label, "3", {}},
+          {Role::link, "Call the lab about the invoice", "kelda:///todos"},
+          {Role::link, "Review the August numbers", "kelda:///todos"},
+          {Role::link, "Send Piet the scripts", "kelda:///todos"}},
+         "3 due today"},
+        {3, WidgetFamily::systemSmall,
+         {{Role::label, "NEXT UP", {}}, {Role::link, "Weekly team sync, 2:30 PM, Today, Zoom", "kelda:///home"}},
+         std::nullopt},
+        {4, WidgetFamily::systemSmall,
+         {{Role::label, "Ask KELDA", {}}, {Role::link, "Start a new chat\u2026", "kelda://ask"}},
+         std::nullopt},
+    };
+    const auto widgets = KELDAWidgets{}.body();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(widgets[each.widget].kind + (each.family == WidgetFamily::systemSmall ? " small" : " medium"));
+        const View face = widgets[each.widget].content(entry, Environment{each.family, ColorScheme::light});
+        const AccessibleContent content = accessibleContent(renderer().render(face, each.family).content);
+        EXPECT_EQ(readOut(content), each.reads);
+        EXPECT_EQ(content.summary, each.summary);
+    }
+}
+
+TEST(AccessibleContent, EveryFaceHasAnElementTheKeyboardOpensWhereAClickWouldAndNoDrawnDot) {
+    const char* const snapshots[] = {
+        nullptr,  // no snapshot: signed out
+        R"({"signed_in": true, "written_at": 1765000000, "glance": {}})",
+        R"({"signed_in": true, "written_at": 1765000000, "glance": {"needs_ok": {"count": 0, "items": []},
+            "numbers": {"period": "yesterday", "items": []}, "todos": {"count": 0, "overdue": 2, "items": []},
+            "next_up": {"connected": true}}})",
+        R"({"signed_in": true, "written_at": 1765000000, "glance": {"next_up": {"connected": false},
+            "needs_ok": {"count": 1, "items": [{"title": "Pay \u00b7 the \u00b7 rent", "detail": "Bank \u00b7 Ada",
+            "agent": {"name": "Ada"}}]}, "numbers": {"period": "today", "items": [{"label": "Leads \u00b7 new"}]}}})",
+    };
+    std::vector<GlanceEntry> entries{{Date{drawingDate}, Store::sample(FixedClock(Date{drawingDate}))}};
+    for (const char* json : snapshots) {
+        entries.push_back(json ? entryWith(json) : GlanceEntry{Date{drawingDate}, std::nullopt});
+    }
+    for (const auto& widget : KELDAWidgets{}.body()) {
+        for (const WidgetFamily family : widget.supportedFamilies) {
+            for (std::size_t index = 0; index < entries.size(); ++index) {
+                SCOPED_TRACE(widget.kind + (family == WidgetFamily::systemSmall ? " small, entry " : " medium, entry ") +
+                             std::to_string(index));
+                const RenderedTile tile =
+                    renderer().render(widget.content(entries[index], Environment{family, ColorScheme::light}), family);
+                const AccessibleContent content = accessibleContent(tile.content);
+                std::size_t reachable = 0;
+                for (const AccessibleElement& element : content.elements) {
+                    EXPECT_EQ(element.name.find("\u00B7"), std::string::npos) << element.name;
+                    if (element.role != Role::link) continue;
+                    ++reachable;
+                    const Point centre{element.frame.x + element.frame.width / 2,
+                                       element.frame.y + element.frame.height / 2};
+                    EXPECT_EQ(hitTest(tile.content, centre), element.url) << element.name;
+                }
+                EXPECT_GE(reachable, 1u);
+            }
+        }
+    }
 }
 
 TEST(AccessibleContent, LeavesDecorationOut) {

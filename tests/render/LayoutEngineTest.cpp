@@ -240,6 +240,66 @@ TEST_F(LayoutEngineTest, LaysJoiningContentOutsideAStackOutAsAVerticalStack) {
     EXPECT_EQ(engine.sizeThatFits(empty(), {100, 100}), (Size{0, 0}));
 }
 
+TEST_F(LayoutEngineTest, WhatOnlyAssistiveTechnologyReadsLaysOutAsItsContentWouldAlone) {
+    // Each tree is laid out as it is and with its marked views told to assistive technology:
+    // every text must stand where it stood.
+    using Mark = std::function<View(View)>;
+    const Mark label = [](View view) { return view.accessibilityLabel({verbatimPhrase("said")}); };
+    const Mark element = [](View view) { return view.accessibilityElement(); };
+    const Mark summary = [](View view) { return view.accessibilitySummary(verbatimPhrase("3 due")); };
+    struct Case {
+        const char* what;
+        std::function<View(const Mark&)> tree;
+        Mark mark;
+    };
+    const Case cases[] = {
+        {"a group among a column's items keeps their spacing",
+         [](const Mark& mark) {
+             return vstack(HorizontalAlignment::leading, 4,
+                           {text("head"), mark(group({text("a"), text("bb"), text("c")})), spacer(), text("foot")});
+         },
+         element},
+        {"a truncating text in a row still yields to its neighbours",
+         [](const Mark& mark) {
+             return hstack(VerticalAlignment::center, 0,
+                           {mark(text(std::string(30, 'a')).lineLimit(1)), spacer(), text("123456789012")});
+         },
+         label},
+        {"a labelled element in a for-each of a row",
+         [&](const Mark& mark) {
+             return hstack(VerticalAlignment::center, 6,
+                           {forEach({element(mark(text("one").padding(EdgeSet::all(), 10))),
+                                     element(mark(text("two").padding(EdgeSet::all(), 10)))})});
+         },
+         label},
+        {"a text alone under padding and a frame",
+         [](const Mark& mark) { return mark(text("alone")).padding(EdgeSet::all(), 7).frame(150, 60); }, label},
+        {"a whole face under a flexible frame",
+         [](const Mark& mark) {
+             return mark(vstack(HorizontalAlignment::leading, 5, {text("head"), spacer(), text("foot")}))
+                 .frame(node::FlexibleFrame{.maxWidth = unbounded, .maxHeight = unbounded,
+                                            .alignment = Alignment::topLeading()});
+         },
+         summary},
+    };
+    const Mark unmarked = [](View view) { return view; };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const View plain = each.tree(unmarked).font(twenty);
+        const View marked = each.tree(each.mark).font(twenty);
+        const LayoutBox plainRoot = lay(plain, Rect{0, 0, 200, 300});
+        const LayoutBox markedRoot = lay(marked, Rect{0, 0, 200, 300});
+        std::vector<std::pair<std::string, Rect>> plainTexts, markedTexts;
+        for (const LayoutBox* box : allBoxes(plainRoot)) {
+            if (box->text) plainTexts.emplace_back(box->text->text, box->frame);
+        }
+        for (const LayoutBox* box : allBoxes(markedRoot)) {
+            if (box->text) markedTexts.emplace_back(box->text->text, box->frame);
+        }
+        EXPECT_EQ(markedTexts, plainTexts);
+    }
+}
+
 TEST_F(LayoutEngineTest, AlignsChildrenAcrossTheStackAxis) {
     struct HorizontalCase {
         HorizontalAlignment alignment;

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* reloadAllMethod = "ReloadAllTimelines";
 constexpr const char* reloadMethod = "ReloadTimelines";
 constexpr const char* showGalleryMethod = "ShowGallery";
+constexpr const char* focusMethod = "Focus";
 
 /// The interface, its name standing for '@'.
 constexpr const char* interfaceXml = R"(<node>
@@ -21,6 +22,7 @@ constexpr const char* interfaceXml = R"(<node>
     <method name='ReloadAllTimelines'/>
     <method name='ReloadTimelines'><arg type='s' name='kind' direction='in'/></method>
     <method name='ShowGallery'/>
+    <method name='Focus'><arg type='s' name='kind' direction='in'/></method>
   </interface>
 </node>)";
 
@@ -93,14 +95,18 @@ void HostBusServer::called(GDBusConnection*, const gchar*, const gchar*, const g
     const std::string_view name = method;
     HostCommand command{.verb = name == showGalleryMethod ? HostCommand::Verb::showGallery
                                 : name == reloadAllMethod ? HostCommand::Verb::reloadAll
+                                : name == focusMethod     ? HostCommand::Verb::focus
                                                           : HostCommand::Verb::reload};
-    if (name == reloadMethod) {
+    if (name == reloadMethod || name == focusMethod) {
         const gchar* kind = nullptr;
         g_variant_get(parameters, "(&s)", &kind);
         command.kind = kind;
     }
     if (static_cast<HostBusServer*>(self)->handle_(command)) {
         g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else if (command.kind.empty()) {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "no widget is placed");
     } else {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                               "no widget of kind '%s' is placed", command.kind.c_str());
@@ -114,6 +120,11 @@ std::optional<std::string> requestReload(const std::optional<std::string>& kind)
 
 std::optional<std::string> requestGallery() {
     return callHost(showGalleryMethod, nullptr, "the widget host did not show its gallery");
+}
+
+std::optional<std::string> requestFocus(const std::optional<std::string>& kind) {
+    return callHost(focusMethod, g_variant_new("(s)", kind ? kind->c_str() : ""),
+                    "the widget host gave no widget the keyboard");
 }
 
 }  // namespace kelda

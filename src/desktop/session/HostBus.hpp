@@ -12,8 +12,8 @@
 namespace kelda {
 
 /// The running host's name on the session bus: `<hostBundleIdentifier>.Widgets`. Its D-Bus
-/// interface has the same name and offers `ReloadAllTimelines()`, `ReloadTimelines(s kind)` and
-/// `ShowGallery()`.
+/// interface has the same name and offers `ReloadAllTimelines()`, `ReloadTimelines(s kind)`,
+/// `ShowGallery()` and `Focus(s kind)`.
 std::string hostApplicationId();
 
 /// The object the host's interface lives on, as GApplication names it: "/app/kelda/desktop/Widgets".
@@ -21,9 +21,10 @@ std::string hostObjectPath();
 
 /// One call of the host's interface, as the host acts on it.
 struct HostCommand {
-    enum class Verb { reloadAll, reload, showGallery };
+    enum class Verb { reloadAll, reload, showGallery, focus };
     Verb verb;
-    /// The kind, whole or suffix, whose widgets `reload` reloads.
+    /// The kind, whole or suffix, whose widgets `reload` reloads or one of which `focus` gives the
+    /// keyboard; for `focus`, empty means any.
     std::string kind;
     bool operator==(const HostCommand&) const = default;
 };
@@ -31,8 +32,8 @@ struct HostCommand {
 /// The host's side: its interface on the bus, each call decoded into a HostCommand for the handler.
 class HostBusServer {
 public:
-    /// Acts on a command; false when a reload names a kind that no widget placed has, which the
-    /// caller is then told.
+    /// Acts on a command; false when a reload or focus names a kind that no widget placed has,
+    /// which the caller is then told.
     using Handler = std::function<bool(const HostCommand& command)>;
 
     /// Serves the interface on `bus`, which outlives this, until this goes; nothing without a bus.
@@ -57,5 +58,10 @@ std::optional<std::string> requestReload(const std::optional<std::string>& kind)
 /// Asks the running desktop host to show its gallery, to add widgets and arrange them. Returns
 /// nothing when the host took the request, else what went wrong, as one line.
 std::optional<std::string> requestGallery();
+
+/// Asks the running desktop host to give the keyboard to a widget of `kind`, or to the next widget
+/// when none is given, opening nothing. Returns nothing when the host took the request, else what
+/// went wrong, as one line.
+std::optional<std::string> requestFocus(const std::optional<std::string>& kind);
 
 }  // namespace kelda

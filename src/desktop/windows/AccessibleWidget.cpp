@@ -338,10 +338,12 @@ void AccessibleWidget::follow(const LayoutBox& layout, TextStyle style) {
     const AccessibleContent& shown = this->content();
     if (content == shown) return;
     const std::optional<std::size_t> focus =
-        focused_ ? sameLink(content, shown.elements[*focused_], *focused_) : std::nullopt;
+        focused_ ? linkAfterChange(content, shown.elements[*focused_], *focused_) : std::nullopt;
     // A focused child that stays as it was keeps the focus without a word; any other loses it first.
     if (!focus || focus != focused_ || content.elements[*focus] != shown.elements[*focus]) setFocus(std::nullopt);
+    const bool renamed = content.summary != shown.summary;
     replaceChildren(accessibleOf(window_), std::move(content));
+    if (renamed) rename();
     setFocus(focus);
 }
 
@@ -363,12 +365,13 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
     case GDK_KEY_KP_Space:
         if (focused_) openLink(*content().elements[*focused_].url);
         return true;
-    case GDK_KEY_Escape:
-        showFocus(std::nullopt);
-        return true;
     default:
         return false;
     }
+}
+
+void AccessibleWidget::focusFirst() {
+    if (!focused_) showFocus(nextLink(content(), std::nullopt, FocusDirection::forward));
 }
 
 void AccessibleWidget::dropFocus() { showFocus(std::nullopt); }
@@ -394,6 +397,13 @@ void AccessibleWidget::setFocus(std::optional<std::size_t> link) {
     tell(focused_, false);
     focused_ = link;
     tell(focused_, true);
+}
+
+void AccessibleWidget::rename() {
+    const char* title = gtk_window_get_title(GTK_WINDOW(window_));
+    std::string name = title ? title : "";
+    if (const std::optional<std::string>& summary = content().summary) name += (name.empty() ? "" : ", ") + *summary;
+    atk_object_set_name(ATK_OBJECT(accessibleOf(window_)), name.c_str());
 }
 
 void AccessibleWidget::showFocus(std::optional<std::size_t> link) {

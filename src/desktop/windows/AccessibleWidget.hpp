@@ -17,7 +17,8 @@ GtkWidget* accessibleWidgetWindowNew(GtkApplication* application);
 
 /// One widget window as assistive technology and the keyboard reach it: the face's texts and links
 /// as the window's accessible children in reading order, the widget's URL as its default action,
-/// and a keyboard focus that Tab and Shift+Tab move between the links.
+/// the window named by its title and the face's summary ("To-dos, 3 due today"), and a keyboard
+/// focus that Tab and Shift+Tab move between the links.
 class AccessibleWidget {
 public:
     /// For a window made by accessibleWidgetWindowNew, which must outlive this.
@@ -25,12 +26,15 @@ public:
 
     /// Follows the face on show, laid out as `layout` and drawn in `style`: when what it says
     /// changed, assistive technology that has looked at the window gets the new children and is
-    /// told (one that has not finds them when it first looks), and the focus stays on the link to
-    /// the same URL, or goes. Redacted texts say nothing, so a placeholder has no children.
+    /// told (one that has not finds them when it first looks), and a focused link that went hands
+    /// the focus to the nearest one, telling assistive technology. Redacted texts say nothing, so a
+    /// placeholder has no children.
     void follow(const LayoutBox& layout, TextStyle style);
-    /// Tab and Shift+Tab move the focus, Enter and Space open the focused link, Escape drops the
-    /// focus; false for any other key.
+    /// Tab and Shift+Tab move the focus, Enter and Space open the focused link; false for any
+    /// other key.
     bool keyPressed(const GdkEventKey& event);
+    /// Puts the focus on the first link, unless one has it, as the keyboard is handed to the window.
+    void focusFirst();
     /// Drops the focus, as when the window loses the keyboard.
     void dropFocus();
     /// Strokes the focus ring over the tile, when a link has the focus.
@@ -41,6 +45,8 @@ private:
     const AccessibleContent& content() const;
     /// Moves the focus, telling assistive technology.
     void setFocus(std::optional<std::size_t> link);
+    /// Names the window by its title and the face's summary.
+    void rename();
     /// Moves the focus and draws the window again to show it.
     void showFocus(std::optional<std::size_t> link);
 

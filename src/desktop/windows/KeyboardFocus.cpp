@@ -31,17 +31,23 @@ std::optional<std::size_t> nextLink(const AccessibleContent& content, std::optio
     return std::nullopt;
 }
 
-std::optional<std::size_t> sameLink(const AccessibleContent& content, const AccessibleElement& focused,
-                                    std::size_t index) {
+std::optional<std::size_t> linkAfterChange(const AccessibleContent& content, const AccessibleElement& focused,
+                                           std::size_t index) {
+    std::optional<std::size_t> nearestSameUrl;
     std::optional<std::size_t> nearest;
     const auto distance = [index](std::size_t other) { return other > index ? other - index : index - other; };
+    const auto nearer = [&](std::size_t candidate, const std::optional<std::size_t>& best) {
+        return !best || distance(candidate) < distance(*best);
+    };
     for (std::size_t candidate = 0; candidate < content.elements.size(); ++candidate) {
         const AccessibleElement& element = content.elements[candidate];
-        if (!isLink(element) || element.url != focused.url) continue;
+        if (!isLink(element)) continue;
+        if (nearer(candidate, nearest)) nearest = candidate;
+        if (element.url != focused.url) continue;
         if (element.name == focused.name) return candidate;
-        if (!nearest || distance(candidate) < distance(*nearest)) nearest = candidate;
+        if (nearer(candidate, nearestSameUrl)) nearestSameUrl = candidate;
     }
-    return nearest;
+    return nearestSameUrl ? nearestSameUrl : nearest;
 }
 
 void drawFocusRing(cairo_t* context, const AccessibleElement& link) {

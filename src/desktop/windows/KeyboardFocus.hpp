@@ -5,12 +5,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "desktop/placement/ReadingOrder.hpp"
 #include "render/AccessibleContent.hpp"
 
 namespace kelda {
-
-/// Which way Tab moves the keyboard focus through a face's links: Tab forward, Shift+Tab backward.
-enum class FocusDirection { forward, backward };
 
 /// The link the focus moves to from `current` (an index into `content.elements`, none when no link
 /// has the focus), in reading order. Past the last link it wraps to the first and the other way
@@ -20,9 +18,10 @@ std::optional<std::size_t> nextLink(const AccessibleContent& content, std::optio
 
 /// Where the focus goes when a new face replaces the one whose link `focused` (at index `index`)
 /// had it: to the same link (same name and URL), else to the link to the same URL nearest in
-/// reading order, as rows sharing a URL do; none when no link leads there any more.
-std::optional<std::size_t> sameLink(const AccessibleContent& content, const AccessibleElement& focused,
-                                    std::size_t index);
+/// reading order, as rows sharing a URL do, else to the link nearest where it was; none when the
+/// new face has no links.
+std::optional<std::size_t> linkAfterChange(const AccessibleContent& content, const AccessibleElement& focused,
+                                           std::size_t index);
 
 /// Strokes the focus ring around `link`: coral, 2 points wide, 2 points outside the link's outline
 /// and following its shape, whatever the colour scheme.

@@ -75,4 +75,18 @@ GdkMonitor* LayerSurface::monitorForDrag(GtkWindow* window, const Placement& pla
     return monitorOf(window, placement);
 }
 
+void LayerSurface::takeKeyboard(GtkWindow* window) const {
+    // A surface that takes the keyboard on demand gets it only from a click.
+    if (gtk_layer_get_protocol_version() >= 4) {
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+    }
+}
+
+void LayerSurface::releaseKeyboard(GtkWindow* window, bool) const {
+    if (gtk_layer_get_protocol_version() >= 4 &&
+        gtk_layer_get_keyboard_mode(window) == GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE) {
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    }
+}
+
 }  // namespace kelda

@@ -8,7 +8,8 @@ namespace kelda {
 /// A widget window as a layer-shell surface on the bottom layer, placed by its anchors and margins
 /// on the output it names (the first when it names none, never the focused one), where it stays
 /// while dragged. Placed again as outputs come and go, it follows them: moving it to another output
-/// makes it anew there. A drag follows the pointer's own travel.
+/// makes it anew there. A drag follows the pointer's own travel. It takes the keyboard by asking for
+/// it exclusively until it lets it go, when the compositor gives it back to the window that had it.
 class LayerSurface : public WidgetSurface {
 public:
     explicit LayerSurface(GdkDisplay* display) : travel_(display) {}
@@ -19,6 +20,8 @@ public:
     Point pointerOnDesktop(GtkWindow* window, const Placement& placement, Point inWindow, Point onScreen,
                            std::uint32_t time, PointerMoment moment) const override;
     GdkMonitor* monitorForDrag(GtkWindow* window, const Placement& placement, Rect frame) const override;
+    void takeKeyboard(GtkWindow* window) const override;
+    void releaseKeyboard(GtkWindow* window, bool giveBack) const override;
 
 private:
     /// Read as the pointer's events come, however the surface is asked about them.

@@ -8,10 +8,11 @@
 
 #include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
+#include "desktop/windows/KeyboardFocus.hpp"
 
 namespace kelda {
 
-/// What a person asks of the host by arranging a placed widget.
+/// What a person asks of the host by arranging a placed widget, or from its keyboard.
 struct WidgetRequests {
     /// The widget was dragged to where this placement puts it.
     std::function<void(const Placement&)> move;
@@ -23,6 +24,8 @@ struct WidgetRequests {
     std::function<bool()> removable;
     /// Open the gallery.
     std::function<void()> editWidgets;
+    /// Hand the keyboard to the next widget in reading order, or the one before.
+    std::function<void(FocusDirection)> passKeyboard;
 };
 
 /// The menu of a placed widget: the other family the widget offers, "Remove widget" and "Edit

@@ -48,6 +48,10 @@ void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
     gtk_widget_input_shape_combine_region(window, outline);
 }
 
+void WidgetSurface::takeKeyboard(GtkWindow* window) const { gtk_window_present(window); }
+
+void WidgetSurface::releaseKeyboard(GtkWindow*, bool) const {}
+
 std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
     if (!onWayland(display)) return std::make_unique<X11Surface>(display);
 #ifdef GDK_WINDOWING_WAYLAND

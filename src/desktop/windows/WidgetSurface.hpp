@@ -39,6 +39,11 @@ public:
     /// Lets clicks reach the window only inside `outline`, the tile's shape, and clips the window
     /// to it where its corners would otherwise show.
     virtual void shape(GtkWidget* window, cairo_region_t* outline) const;
+    /// Gives the window the keyboard, as a keyboard user asks, without a click.
+    virtual void takeKeyboard(GtkWindow* window) const;
+    /// Lets the keyboard go from the window, which it left or is asked to leave; with `giveBack`,
+    /// back to where it was before the window took it, where the display tells that.
+    virtual void releaseKeyboard(GtkWindow* window, bool giveBack) const;
 };
 
 /// The surface for widget windows on `display`: a layer surface where the Wayland compositor

@@ -92,6 +92,7 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
     connections_.push_back(connectMethod<&WidgetWindow::moved>(window_, "motion-notify-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::menuKey>(window_, "popup-menu", this));
     connections_.push_back(connectMethod<&WidgetWindow::keyPressed>(window_, "key-press-event", this));
+    connections_.push_back(connectMethod<&WidgetWindow::focusArrived>(window_, "focus-in-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::focusLeft>(window_, "focus-out-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::closeAsked>(window_, "delete-event", this));
     connections_.push_back(connectMethod<&WidgetWindow::scaleChanged>(window_, "notify::scale-factor", this));
@@ -113,6 +114,25 @@ void WidgetWindow::setArranging(bool arranging) {
         pointingAtLink_ = false;
         setCursor(nullptr);
     }
+}
+
+void WidgetWindow::takeKeyboard() {
+    if (hasKeyboard()) {
+        access_.focusFirst();
+        return;
+    }
+    keyboardAsked_ = true;
+    surface_->takeKeyboard(GTK_WINDOW(window_));
+}
+
+void WidgetWindow::releaseKeyboard() { surface_->releaseKeyboard(GTK_WINDOW(window_), false); }
+
+bool WidgetWindow::hasKeyboard() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+Rect WidgetWindow::frameOnDesktop() const {
+    const Point corner = origin();
+    const Size size = widgetTile(placement_.family).size;
+    return Rect{corner.x, corner.y, size.width, size.height};
 }
 
 Point WidgetWindow::origin() const { return surface_->origin(GTK_WINDOW(window_), placement_); }
@@ -235,6 +255,8 @@ std::optional<std::string> WidgetWindow::urlAt(double x, double y, bool linksOnl
 
 gboolean WidgetWindow::pressed(GdkEventButton* event) {
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
+    // A click gives the keyboard as it always did: no focus on the first link.
+    keyboardAsked_ = false;
     if (gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) {
         press_.reset();
         menu_.popUp(reinterpret_cast<GdkEvent*>(event));
@@ -279,11 +301,50 @@ gboolean WidgetWindow::menuKey() {
     return TRUE;
 }
 
-gboolean WidgetWindow::keyPressed(GdkEventKey* event) { return face_ && access_.keyPressed(*event); }
+gboolean WidgetWindow::keyPressed(GdkEventKey* event) {
+    if (!face_) return FALSE;
+    // Combinations with other modifiers are the desktop's shortcuts.
+    if (event->state & (GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
+    const bool shift = event->state & GDK_SHIFT_MASK;
+    const bool control = event->state & GDK_CONTROL_MASK;
+    const bool tab =
+        event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_KP_Tab || event->keyval == GDK_KEY_ISO_Left_Tab;
+    // F6 and Ctrl+Tab move between the parts of a window as Tab moves within one: here, between widgets.
+    if ((event->keyval == GDK_KEY_F6 && !control) || (tab && control)) {
+        const bool backward = shift || event->keyval == GDK_KEY_ISO_Left_Tab;
+        requests_.passKeyboard(backward ? FocusDirection::backward : FocusDirection::forward);
+        return TRUE;
+    }
+    if (event->keyval == GDK_KEY_Escape && !control) {
+        access_.dropFocus();
+        surface_->releaseKeyboard(GTK_WINDOW(window_), true);
+        return TRUE;
+    }
+    return access_.keyPressed(*event);
+}
+
+gboolean WidgetWindow::focusArrived(GdkEventFocus*) {
+    // Assistive technology hears of the window's activation after this handler: a screen reader
+    // told of the link first would take it for one of the window the keyboard left.
+    if (keyboardAsked_) {
+        keyboardAsked_ = false;
+        focusFirstLater_.reset(g_idle_add(&WidgetWindow::focusFirstLink, this));
+    }
+    return FALSE;
+}
+
+gboolean WidgetWindow::focusFirstLink(gpointer self) {
+    auto* window = static_cast<WidgetWindow*>(self);
+    window->focusFirstLater_.ended();
+    if (window->hasKeyboard()) window->access_.focusFirst();
+    return G_SOURCE_REMOVE;
+}
 
 gboolean WidgetWindow::focusLeft(GdkEventFocus*) {
     // The ring shows where the keyboard is; without the keyboard there is none.
+    focusFirstLater_.reset();
     access_.dropFocus();
+    surface_->releaseKeyboard(GTK_WINDOW(window_), false);
     return FALSE;
 }
 

@@ -25,8 +25,9 @@ enum class EntryRole { timeline, placeholder };
 
 /// One placed widget's window on the desktop: undecorated, standing on the desktop as `surface`
 /// makes it, drawn at the monitor's scale through the tiles it shares with the other windows. A click opens the link under it,
-/// else the widget's own URL; the keyboard and assistive technology reach its links too. Dragged,
-/// it moves, snapping into place; a right-click or the Menu key opens its menu.
+/// else the widget's own URL; the keyboard and assistive technology reach its links too, F6 and
+/// Ctrl+Tab pass the keyboard on to the next widget and Escape gives it back. Dragged, it moves,
+/// snapping into place; a right-click or the Menu key opens its menu.
 class WidgetWindow {
 public:
     /// `surface` and `tiles` must outlive the window.
@@ -51,6 +52,16 @@ public:
     void setPlacement(const Placement& placement);
     /// While arranging, a click opens no link, so that the widgets can be picked up freely.
     void setArranging(bool arranging);
+
+    /// Takes the keyboard without a click, as a keyboard user asks, with the focus on the first
+    /// link once it comes; opens nothing.
+    void takeKeyboard();
+    /// Lets the keyboard go, as the next widget takes it.
+    void releaseKeyboard();
+    /// Whether the window has the keyboard.
+    bool hasKeyboard() const;
+    /// Where the window's tile stands on the desktop.
+    Rect frameOnDesktop() const;
 
 private:
     /// A primary button held down on the window, in points on the desktop, and whether it has
@@ -94,6 +105,8 @@ private:
     gboolean moved(GdkEventMotion* event);
     gboolean menuKey();
     gboolean keyPressed(GdkEventKey* event);
+    gboolean focusArrived(GdkEventFocus* event);
+    static gboolean focusFirstLink(gpointer self);
     gboolean focusLeft(GdkEventFocus* event);
     gboolean closeAsked(GdkEvent*);
     void scaleChanged(GParamSpec*);
@@ -120,6 +133,10 @@ private:
     std::optional<Press> press_;
     bool arranging_ = false;
     bool pointingAtLink_ = false;
+    /// Whether the keyboard was asked for without a click, and has not come yet.
+    bool keyboardAsked_ = false;
+    /// Puts the focus on the first link once the window's coming to the keyboard is told.
+    SourceId focusFirstLater_;
     /// Last, so that no handler outlives what it reaches.
     std::vector<SignalConnection> connections_;
 };

@@ -1,5 +1,7 @@
 #include "desktop/windows/X11Surface.hpp"
 
+#include <gdk/gdkx.h>
+
 #include "desktop/windows/DesktopMonitors.hpp"
 #include "render/WidgetTile.hpp"
 
@@ -39,6 +41,24 @@ void X11Surface::shape(GtkWidget* window, cairo_region_t* outline) const {
     // may paint a desktop-kind window opaque whatever its visual, as KWin's does. One that blends
     // still smooths the rounded edge inside the outline.
     gtk_widget_shape_combine_region(window, outline);
+}
+
+void X11Surface::takeKeyboard(GtkWindow* window) const {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!surface) return;
+    GdkDisplay* display = gdk_window_get_display(surface);
+    // From a widget to the next, the keyboard still came from where it was before the first.
+    const std::optional<X11WindowId> active = activeX11Window(display);
+    const bool fromWidget = active && gdk_x11_window_lookup_for_display(display, *active) != nullptr;
+    if (!fromWidget) keyboardCameFrom_ = active;
+    activateX11Window(surface, gdk_x11_window_get_xid(surface));
+}
+
+void X11Surface::releaseKeyboard(GtkWindow* window, bool giveBack) const {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!giveBack || !keyboardCameFrom_ || !surface) return;
+    activateX11Window(surface, *keyboardCameFrom_);
+    keyboardCameFrom_.reset();
 }
 
 }  // namespace kelda

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <optional>
+
 #include "desktop/windows/DesktopStacking.hpp"
 #include "desktop/windows/WidgetSurface.hpp"
+#include "desktop/windows/X11Activation.hpp"
 
 namespace kelda {
 
 /// A widget window under an X11 window manager: kept below other windows, on every workspace, out
 /// of the taskbar and the pager, over a desktop shell's icon window, moved to where its placement
-/// says, and cut to the tile's shape, so that its corners show the desktop under any compositor.
+/// says, and cut to the tile's shape, so that its corners show the desktop under any compositor. It
+/// takes the keyboard as a pager gives it, and gives it back to the window it came from.
 class X11Surface : public WidgetSurface {
 public:
     explicit X11Surface(GdkDisplay* display) : stacking_(display) {}
@@ -15,9 +19,13 @@ public:
     void place(GtkWindow* window, const Placement& placement) const override;
     bool placedByCompositor() const override { return false; }
     void shape(GtkWidget* window, cairo_region_t* outline) const override;
+    void takeKeyboard(GtkWindow* window) const override;
+    void releaseKeyboard(GtkWindow* window, bool giveBack) const override;
 
 private:
     DesktopStacking stacking_;
+    /// The window that had the keyboard before a widget took it, to give it back to.
+    mutable std::optional<X11WindowId> keyboardCameFrom_;
 };
 
 }  // namespace kelda

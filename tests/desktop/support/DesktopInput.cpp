@@ -5,7 +5,7 @@
 
 namespace kelda::testing {
 
-void xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
+std::string xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"/usr/bin/xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const char* path = std::getenv("PATH");
@@ -13,6 +13,7 @@ void xdotool(const VirtualDisplay& display, const std::vector<std::string>& argu
         runToCompletion({command, {{"DISPLAY", display.name()}, {"PATH", path ? path : "/usr/bin:/bin"}}},
                         std::chrono::seconds(20));
     if (done.status != ExitStatus::exited(0)) throw std::runtime_error("xdotool failed: " + done.err);
+    return done.out;
 }
 
 void clickAt(const VirtualDisplay& display, int x, int y, int button) {

@@ -7,8 +7,9 @@
 
 namespace kelda::testing {
 
-/// Runs xdotool on `display`; the arguments are one xdotool command chain. Throws when it fails.
-void xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments);
+/// Runs xdotool on `display`; the arguments are one xdotool command chain. Returns what it printed;
+/// throws when it fails.
+std::string xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments);
 
 /// Moves the pointer to (x, y) of the screen, waits until it is there, and clicks `button` (1 is the primary).
 void clickAt(const VirtualDisplay& display, int x, int y, int button = 1);
