@@ -67,6 +67,7 @@ inRoot bash -c "cd $inside && ./scripts/setup.sh --tests && make test BUILD_DIR=
 # The package as a user installs it there.
 inRoot bash -c "cd $inside && make package BUILD_DIR=build-debian13 JOBS=$jobs >/dev/null &&
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./build-debian13/kelda-widgets_*_amd64.deb >/dev/null &&
+  dpkg-query --show --showformat='installed with apt: \${Package} \${Version}\n' kelda-widgets &&
   kelda-widgets --version &&
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kelda-widgets >/dev/null"
 echo "test-debian13: the suite passed on $(inRoot cat /etc/debian_version), and the package installs and runs there"
