@@ -179,7 +179,9 @@ TEST(HostileSettings, ALinkedHostIniIsWrittenWhereItPointsAndStaysALink) {
         // The host follows the edit before the drag, as a person would give it time to; the drag
         // must come out right even where it has not yet.
         eventually([&] { return session.hostWindows().size() == 1; }, 2s);
-        const std::vector<WindowInfo> windows = session.hostWindows();
+        // Caught between taking the old widgets away and showing the new one, it shows none.
+        std::vector<WindowInfo> windows;
+        EXPECT_TRUE(eventually([&] { return !(windows = session.hostWindows()).empty(); }));
         ASSERT_FALSE(windows.empty());
         const PixelRect first = windows.front().geometry;
         drag(session.display(), first.x + first.width / 2, first.y + first.height - 20, 40, 40);
