@@ -50,6 +50,9 @@ mountInRoot() {
   mount "${@:3}" "$1" "$root$2"
   mounted+=("$root$2")
 }
+# The root is a mount point of its own, as a booted system's is, so that what runs in it can make
+# its mounts private (`unshare --mount-proc`, a test's mount namespace of its own).
+mountInRoot "$root" / --bind
 mountInRoot proc /proc -t proc
 mountInRoot sysfs /sys -t sysfs
 mountInRoot /dev /dev --bind
