@@ -14,7 +14,7 @@
 #include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/session/HostBus.hpp"
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
 
 namespace kelda {
 

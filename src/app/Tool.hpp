@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/DesktopHost.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "host/BundleResources.hpp"
-#include "host/Image.hpp"
+#include "platform/BundleResources.hpp"
+#include "platform/Image.hpp"
 #include "style/Palette.hpp"
 
 namespace kelda {

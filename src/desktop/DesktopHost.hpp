@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/placement/Placement.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {

@@ -20,7 +20,7 @@
 #include "desktop/scheduling/WallClockAlarm.hpp"
 #include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetSurface.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 #include "render/TileRenderer.hpp"
 
 namespace kelda {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/Clock.hpp"
 #include "model/Snapshot.hpp"
+#include "platform/Clock.hpp"
 
 namespace kelda {
 

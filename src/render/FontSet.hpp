@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "desktop/base/GlibHandles.hpp"
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/PinnedFonts.hpp"
 
 namespace kelda {

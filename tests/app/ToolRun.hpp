@@ -6,7 +6,7 @@
 
 #include "app/Tool.hpp"
 #include "desktop/DesktopHost.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda::testing {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "desktop/base/GlibHandles.hpp"
-#include "host/Date.hpp"
+#include "platform/Date.hpp"
 
 namespace kelda {
 

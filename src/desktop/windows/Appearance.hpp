@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "desktop/base/GlibHandles.hpp"
-#include "host/Environment.hpp"
+#include "platform/Environment.hpp"
 
 namespace kelda {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Environment.hpp"
-#include "host/TimelineProvider.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/TimelineProvider.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

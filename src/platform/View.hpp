@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/Color.hpp"
-#include "host/Image.hpp"
-#include "host/Url.hpp"
+#include "platform/Color.hpp"
+#include "platform/Image.hpp"
+#include "platform/Url.hpp"
 
 namespace kelda {
 

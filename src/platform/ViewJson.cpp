@@ -1,8 +1,8 @@
-#include "host/ViewJson.hpp"
+#include "platform/ViewJson.hpp"
 
 #include <cmath>
 
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "host/Url.hpp"
+#include "platform/Url.hpp"
 
 #include <uriparser/Uri.h>
 

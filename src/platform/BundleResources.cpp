@@ -1,4 +1,4 @@
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
 
 #include <cstdlib>
 #include <system_error>

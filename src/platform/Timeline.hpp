@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/Date.hpp"
+#include "platform/Date.hpp"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "host/Image.hpp"
+#include "platform/Image.hpp"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/View.hpp"
-#include "host/ViewJson.hpp"
+#include "platform/View.hpp"
+#include "platform/ViewJson.hpp"
 
 namespace kelda {
 namespace {

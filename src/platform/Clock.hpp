@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Date.hpp"
+#include "platform/Date.hpp"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 
 #include <chrono>
 

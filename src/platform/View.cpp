@@ -1,4 +1,4 @@
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
 
 #include <gtest/gtest.h>
 

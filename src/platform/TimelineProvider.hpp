@@ -3,8 +3,8 @@
 #include <concepts>
 #include <functional>
 
-#include "host/Date.hpp"
-#include "host/Timeline.hpp"
+#include "platform/Date.hpp"
+#include "platform/Timeline.hpp"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 #include <boost/locale/gnu_gettext.hpp>
 #include <boost/locale/message.hpp>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
 
 namespace kelda {
 

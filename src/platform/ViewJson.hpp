@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "host/Color.hpp"
+#include "platform/Color.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 #include <gtest/gtest.h>
 
-#include "host/Localization.hpp"
-#include "host/ViewJson.hpp"
+#include "platform/Localization.hpp"
+#include "platform/ViewJson.hpp"
 
 namespace kelda {
 namespace {
