@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/placement/ReadingOrder.hpp"
@@ -22,6 +21,7 @@
 #include "desktop/windows/WidgetSurface.hpp"
 #include "platform/Clock.hpp"
 #include "render/TileRenderer.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

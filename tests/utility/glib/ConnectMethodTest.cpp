@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <utility>
 
-// What the desktop host holds of GLib and GTK, each let go by its owner's destructor: no reference,
-// error, handler or source outlives what it was made for, and none is let go twice.
+// What a layer holds of GLib and the libraries built on it (GIO, Pango, GTK), each let go by its
+// owner's destructor: no reference, error, handler or source outlives what it was made for, and none
+// is let go twice.
 
 namespace kelda {
 

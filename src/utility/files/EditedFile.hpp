@@ -22,18 +22,13 @@ struct FileFault {
 using FileEdit = std::function<std::variant<std::string, FileFault>(const std::optional<std::string>& current)>;
 
 /// Saves `edit` of the person's file at `path`, made on the file as it is, and returns what the file
-/// then holds. It writes the file a symbolic link names and keeps the link; the new file is written
-/// aside in the same folder and swapped in whole, and should someone have replaced or written the
-/// file meanwhile, it is swapped back and the edit made again on what they wrote. It writes nothing
-/// while someone holds the file open for writing (busy), nor over a file with other names (hard
-/// links) that a new file would leave behind, a read-only file, a file over `limit` bytes, or what is
-/// not a regular file; an edit that changes nothing writes nothing.
+/// then holds. It writes the file a symbolic link names and keeps the link, making the folders it
+/// lies in (private to this user) where they are missing; the new file is written as `replaceFile`
+/// writes, and should someone have replaced or written the file meanwhile, the edit is made again on
+/// what they wrote. It writes nothing while someone holds the file open for writing (busy), nor over
+/// a file `replaceFile` refuses, a file over `limit` bytes, or what is not a regular file; an edit
+/// that changes nothing writes nothing.
 std::variant<std::string, FileBusy, FileFault> saveEditedFile(const std::filesystem::path& path, std::size_t limit,
                                                               const FileEdit& edit);
-
-/// Removes what saves of the file at `path` left beside it when the process saving was killed
-/// before it was done: files named as `saveEditedFile` names its new files, owned by this user.
-/// Call only where no other process saves that file.
-void removeLeftAside(const std::filesystem::path& path);
 
 }  // namespace kelda

@@ -26,7 +26,4 @@ struct UnreadFile {
 /// anything is read from it.
 std::variant<RegularFile, UnreadFile> readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
-/// Whether `now` is still the file `read` was when read: the same file, size and time of last write.
-bool sameFile(const struct stat& read, const struct stat& now);
-
 }  // namespace kelda

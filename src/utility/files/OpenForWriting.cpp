@@ -1,4 +1,4 @@
-#include "desktop/base/OpenForWriting.hpp"
+#include "utility/files/OpenForWriting.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "desktop/base/RegularFile.hpp"
+#include "utility/files/RegularFile.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,11 +41,6 @@ std::variant<RegularFile, UnreadFile> readRegularFile(const std::filesystem::pat
     ::close(descriptor);
     if (fault) return *std::move(fault);
     return file;
-}
-
-bool sameFile(const struct stat& read, const struct stat& now) {
-    return read.st_dev == now.st_dev && read.st_ino == now.st_ino && read.st_size == now.st_size &&
-           read.st_mtim.tv_sec == now.st_mtim.tv_sec && read.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
 }
 
 }  // namespace kelda
