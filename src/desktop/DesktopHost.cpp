@@ -79,8 +79,8 @@ public:
           }) {
         roster_.setScheme(scheme_.scheme());
         roster_.arrange(settings_.settings().placements);
-        if (const std::optional<std::filesystem::path> container = containerLocation()) {
-            snapshot_ = *container / "glance.json";
+        if (const std::optional<std::filesystem::path> snapshot = snapshotLocation()) {
+            snapshot_ = *snapshot;
             snapshotWatch_.emplace(*snapshot_, [this] { reloadAll(); });
         }
         tellOfAMissingSnapshot();

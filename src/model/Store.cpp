@@ -47,9 +47,9 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
 
 std::optional<FileVersion> Store::snapshotVersion() {
     try {
-        const auto container = containerLocation();
+        const auto snapshot = snapshotLocation();
         struct stat status {};
-        if (!container || ::stat((*container / "glance.json").c_str(), &status) != 0) return std::nullopt;
+        if (!snapshot || ::stat(snapshot->c_str(), &status) != 0) return std::nullopt;
         return fileVersion(status);
     } catch (...) {
         return std::nullopt;
@@ -60,9 +60,9 @@ std::optional<Snapshot> Store::load() {
     try {
         // A container folder that does not exist fails the open below just as surely as a separate
         // check would, and costs no extra call into the file system.
-        const auto container = containerLocation();
-        if (!container) return std::nullopt;
-        auto bytes = readSnapshotFile(*container / "glance.json");
+        const auto snapshot = snapshotLocation();
+        if (!snapshot) return std::nullopt;
+        auto bytes = readSnapshotFile(*snapshot);
         if (!bytes) return std::nullopt;
         return decodeSnapshotUsingUp(std::move(*bytes));
     } catch (...) {
