@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "desktop/DesktopHost.hpp"
+#include "desktop/placement/HostOptions.hpp"
 #include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
