@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Tool.hpp"
-#include "desktop/DesktopHost.hpp"
+#include "desktop/placement/HostOptions.hpp"
 #include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
