@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -36,7 +38,14 @@ bool isAsideName(std::string_view name, std::string_view prefix) {
 /// A new file beside `target` that no other file there is named as, made as a plain create makes
 /// files (mode 0666 less the umask); its descriptor, or -1 with errno set.
 int madeAside(const std::filesystem::path& target, std::string& aside) {
-    std::random_device random;
+    // Seeded from the kernel, which needs no file descriptor, else from the clock: a name already
+    // taken is only tried again.
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               static_cast<std::uint64_t>(::getpid());
+    }
+    std::mt19937_64 random(seed);
     std::uniform_int_distribution<std::size_t> letter(0, asideLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         aside = (target.parent_path() / asidePrefix(target)).string();
