@@ -69,14 +69,16 @@ std::variant<std::filesystem::path, std::string> writtenAside(const std::filesys
         return why;
     };
     if (replaced) {
-        // The owner first: giving a file away takes its set-user and set-group bits.
+        // The owner and group where the system lets this user give them, else the group alone; a
+        // file of another user's that they let this one write becomes this user's, as any rename of
+        // a new file over it makes it. The owner goes first: giving a file away takes its set-user
+        // and set-group bits.
         struct stat made {};
         if (::fstat(file.get(), &made) != 0) return discarded(std::strerror(errno));
-        if ((made.st_uid != replaced->st_uid || made.st_gid != replaced->st_gid) &&
-            ::fchown(file.get(), replaced->st_uid, replaced->st_gid) != 0) {
-            return discarded(errno == EPERM ? "it belongs to another user or group, which a new file in its place could "
-                                              "not keep"
-                                            : std::strerror(errno));
+        const bool sameOwner = made.st_uid == replaced->st_uid && made.st_gid == replaced->st_gid;
+        if (!sameOwner && ::fchown(file.get(), replaced->st_uid, replaced->st_gid) != 0 &&
+            ::fchown(file.get(), static_cast<uid_t>(-1), replaced->st_gid) != 0) {
+            // Neither is this user's to give: the new file stays theirs.
         }
         if (::fchmod(file.get(), replaced->st_mode & 07777) != 0) return discarded(std::strerror(errno));
     }

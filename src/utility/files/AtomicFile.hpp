@@ -11,8 +11,9 @@
 #include <variant>
 
 // The one way files are written, by the tool and the desktop host alike: whole or not at all. The new
-// file is written aside in the same folder, flushed to disk, given the mode, owner and group of the
-// file it replaces, and then swapped in by a rename, so that a reader gets the old file or the new one.
+// file is written aside in the same folder, flushed to disk, given the mode of the file it replaces
+// and its owner and group where the system lets the writer give them, and then swapped in by a
+// rename, so that a reader gets the old file or the new one.
 
 namespace kelda {
 

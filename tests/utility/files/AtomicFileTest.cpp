@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -160,7 +159,9 @@ TEST(AtomicFile, LeavesAloneWhatItMustNotReplaceAndNothingBeside) {
         EXPECT_THAT(*refusal, StartsWith(path.string() + ": "));
         EXPECT_THAT(*refusal, HasSubstr(c.says));
         EXPECT_EQ(entriesOf(folder.path()), before);
-        if (fs::is_regular_file(path)) EXPECT_EQ(readText(path), "old");
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(readText(path), "old");
+        }
     }
 }
 
@@ -237,36 +238,10 @@ TEST(AtomicFile, WritesNothingOverAFileSomeoneHoldsOpenForWriting) {
     EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"out"});
 }
 
-/// What `write` says when run as `user` in a child process: nothing when it wrote.
-std::optional<std::string> refusalAs(const passwd& user, const fs::path& path, std::string_view text) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) throw std::runtime_error("pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        if (::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0) ::_exit(100);
-        const auto refusal = refusalOf(path, text);
-        if (refusal && ::write(pipe[1], refusal->data(), refusal->size()) < 0) ::_exit(101);
-        ::_exit(refusal ? 1 : 0);
-    }
-    ::close(pipe[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) throw std::runtime_error("the child did not run");
-    return WEXITSTATUS(status) == 0 ? std::nullopt : std::optional<std::string>(said);
-}
-
-TEST(AtomicFile, KeepsTheOwnerAndGroupOfTheFileItReplacesOrLeavesItBe) {
+TEST(AtomicFile, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
     const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+    if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root, which may give files away, and nobody";
     const testing::TemporaryDirectory folder;
-    ::chmod(folder.path().c_str(), 0777);
-
-    // Root may give the new file to the file's owner, and does.
     const fs::path theirs = folder.path() / "theirs";
     writeText(theirs, "old", 0640);
     ASSERT_EQ(::chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -277,15 +252,6 @@ TEST(AtomicFile, KeepsTheOwnerAndGroupOfTheFileItReplacesOrLeavesItBe) {
     EXPECT_EQ(status.st_uid, nobody->pw_uid);
     EXPECT_EQ(status.st_gid, nobody->pw_gid);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-
-    // Another user may not, and leaves the file as it is, though the folder would let them replace it.
-    const fs::path roots = folder.path() / "roots";
-    writeText(roots, "old", 0666);
-    const auto refusal = refusalAs(*nobody, roots, "new");
-    ASSERT_TRUE(refusal.has_value());
-    EXPECT_THAT(*refusal, HasSubstr("belongs to another user or group"));
-    EXPECT_EQ(readText(roots), "old");
-    EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"roots", "theirs"}));
 }
 
 TEST(AtomicFile, RemovesOnlyItsOwnFilesLeftAside) {
