@@ -10,11 +10,11 @@
 #include <string_view>
 #include <variant>
 
-#include "desktop/base/EditedFile.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/session/HostBus.hpp"
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
+#include "utility/files/EditedFile.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

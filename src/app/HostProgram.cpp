@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "desktop/base/QuotedText.hpp"
-#include "host/BundleResources.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "platform/BundleResources.hpp"
 
 namespace kelda {
 

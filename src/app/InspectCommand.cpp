@@ -36,7 +36,7 @@ int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostrea
             err << "kelda-widgets: no shared container (set KELDA_CONTAINER or --container to an existing folder)\n";
             return 1;
         }
-        path = *container / "glance.json";
+        path = *container / snapshotFileName;
     }
 
     const auto bytes = readSnapshotFile(path);

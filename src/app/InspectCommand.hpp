@@ -4,7 +4,7 @@
 #include <optional>
 #include <ostream>
 
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 
 namespace kelda {
 

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/OutputFile.hpp"
 #include "render/ContactSheet.hpp"
 #include "render/HitTest.hpp"
 #include "render/PngEncoder.hpp"
 #include "render/TileRenderer.hpp"
+#include "utility/files/AtomicFile.hpp"
 
 namespace kelda {
 

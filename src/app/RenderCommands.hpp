@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/ProviderRequest.hpp"
-#include "host/Clock.hpp"
-#include "host/Environment.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Environment.hpp"
 #include "render/Geometry.hpp"
 #include "widgets/KELDAWidgets.hpp"
 

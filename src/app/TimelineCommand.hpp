@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/ProviderRequest.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 
 namespace kelda {
 

@@ -18,9 +18,9 @@
 #include "app/WidgetCommands.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/session/HostBus.hpp"
-#include "host/Clock.hpp"
-#include "host/Localization.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Localization.hpp"
 #include "render/PinnedFonts.hpp"
 #include "render/WidgetTile.hpp"
 

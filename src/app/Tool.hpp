@@ -4,8 +4,8 @@
 #include <ostream>
 #include <vector>
 
-#include "desktop/DesktopHost.hpp"
-#include "host/Clock.hpp"
+#include "desktop/placement/HostOptions.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {

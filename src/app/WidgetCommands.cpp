@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/Localization.hpp"
-#include "host/ViewJson.hpp"
+#include "platform/Localization.hpp"
+#include "platform/ViewJson.hpp"
 
 namespace kelda {
 

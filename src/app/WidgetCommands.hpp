@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/ProviderRequest.hpp"
-#include "host/Clock.hpp"
-#include "host/Environment.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Environment.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {

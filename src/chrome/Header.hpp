@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/Environment.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

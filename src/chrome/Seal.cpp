@@ -4,20 +4,14 @@
 
 #include <mutex>
 
-#include "host/BundleResources.hpp"
-#include "host/Image.hpp"
+#include "platform/BundleResources.hpp"
+#include "platform/Image.hpp"
 #include "style/Palette.hpp"
+#include "utility/files/FileVersion.hpp"
 
 namespace kelda {
 
 namespace {
-
-/// Whether `a` and `b` describe the same file with the same content, as far as its status tells.
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
 
 /// The image at `path`, loaded once while it stays the same file: every face shows the seal, and
 /// loading it, a whole decoding, costs more than building the rest of a face. A file replaced or

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Environment.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

@@ -17,8 +17,6 @@
 #include "desktop/SettingsKeeper.hpp"
 #include "desktop/WidgetRoster.hpp"
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
-#include "desktop/base/OpenForWriting.hpp"
 #include "desktop/placement/Arrangement.hpp"
 #include "desktop/session/FileWatch.hpp"
 #include "desktop/session/HostBus.hpp"
@@ -27,6 +25,8 @@
 #include "desktop/windows/GalleryWindow.hpp"
 #include "desktop/windows/SessionLoss.hpp"
 #include "model/Container.hpp"
+#include "utility/files/OpenForWriting.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 
@@ -79,8 +79,8 @@ public:
           }) {
         roster_.setScheme(scheme_.scheme());
         roster_.arrange(settings_.settings().placements);
-        if (const std::optional<std::filesystem::path> container = containerLocation()) {
-            snapshot_ = *container / "glance.json";
+        if (const std::optional<std::filesystem::path> snapshot = snapshotLocation()) {
+            snapshot_ = *snapshot;
             snapshotWatch_.emplace(*snapshot_, [this] { reloadAll(); });
         }
         tellOfAMissingSnapshot();

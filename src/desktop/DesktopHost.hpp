@@ -1,25 +1,13 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <ostream>
 #include <vector>
 
-#include "desktop/placement/Placement.hpp"
-#include "host/Clock.hpp"
+#include "desktop/placement/HostOptions.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {
-
-/// How the desktop host was asked to run.
-struct HostOptions {
-    /// host.ini; the user's own when absent.
-    std::optional<std::filesystem::path> config;
-    /// Overrides host.ini's scheme when given.
-    std::optional<SchemeSetting> scheme;
-    /// One line per load and per drawn frame on the diagnostics' stream.
-    bool verbose = false;
-};
 
 /// Puts the placed widgets on the desktop and keeps them current until SIGINT or SIGTERM: each on
 /// its timeline, reloaded when the snapshot changes, on request over D-Bus or on SIGHUP (which

@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
-#include "desktop/base/EditedFile.hpp"
-#include "desktop/base/OpenForWriting.hpp"
 #include "desktop/base/QuotedText.hpp"
 #include "desktop/placement/PlacementFile.hpp"
+#include "utility/files/AtomicFile.hpp"
+#include "utility/files/OpenForWriting.hpp"
 
 namespace kelda {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/session/FileWatch.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

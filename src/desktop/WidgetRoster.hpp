@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/placement/ReadingOrder.hpp"
@@ -20,8 +19,9 @@
 #include "desktop/scheduling/WallClockAlarm.hpp"
 #include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetSurface.hpp"
-#include "host/Clock.hpp"
+#include "platform/Clock.hpp"
 #include "render/TileRenderer.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

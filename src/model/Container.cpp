@@ -31,6 +31,12 @@ std::optional<std::filesystem::path> containerLocation() {
     return *base / appGroupIdentifier;
 }
 
+std::optional<std::filesystem::path> snapshotLocation() {
+    auto directory = containerLocation();
+    if (!directory) return std::nullopt;
+    return *directory / snapshotFileName;
+}
+
 std::optional<std::filesystem::path> sharedContainer() {
     auto directory = containerLocation();
     if (!directory) return std::nullopt;

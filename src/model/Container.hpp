@@ -9,6 +9,13 @@ namespace kelda {
 /// when set, else the XDG data folder named after the app group. Nothing when no place can be named.
 std::optional<std::filesystem::path> containerLocation();
 
+/// The name of the snapshot's file in the shared directory.
+inline constexpr const char* snapshotFileName = "glance.json";
+
+/// Where the snapshot would be: `snapshotFileName` in `containerLocation()`. Nothing when no place
+/// can be named.
+std::optional<std::filesystem::path> snapshotLocation();
+
 /// The shared directory, or nothing when it does not exist.
 std::optional<std::filesystem::path> sharedContainer();
 

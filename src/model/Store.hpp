@@ -4,21 +4,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/Clock.hpp"
 #include "model/Snapshot.hpp"
+#include "platform/Clock.hpp"
+#include "utility/files/FileVersion.hpp"
 
 namespace kelda {
-
-/// Which version of a file a path names: equal values mean the same bytes, as `readSnapshotFile`
-/// judges a file unchanged while it reads it.
-struct FileVersion {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNanoseconds = 0;
-    std::int64_t changedNanoseconds = 0;
-    bool operator==(const FileVersion&) const = default;
-};
 
 /// Where the extension gets its data. It only reads, and never says why a read failed.
 struct Store {

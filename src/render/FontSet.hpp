@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "desktop/base/GlibHandles.hpp"
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/PinnedFonts.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/Geometry.hpp"
 #include "render/TextMeasurer.hpp"
 

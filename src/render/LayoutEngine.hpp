@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/Geometry.hpp"
 #include "render/LayoutBox.hpp"
 #include "render/TextMeasurer.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "render/FontSet.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

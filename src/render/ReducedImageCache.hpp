@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/Image.hpp"
+#include "platform/Image.hpp"
 #include "render/CairoHandle.hpp"
 
 namespace kelda {

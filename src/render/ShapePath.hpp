@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/Geometry.hpp"
 
 namespace kelda {

@@ -1,6 +1,6 @@
 #include "render/ShownText.hpp"
 
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 namespace kelda {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 #include "render/Geometry.hpp"
 
 namespace kelda {

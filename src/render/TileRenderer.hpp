@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "host/Environment.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/View.hpp"
 #include "render/CairoHandle.hpp"
 #include "render/LayoutBox.hpp"
 #include "render/LayoutEngine.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Environment.hpp"
+#include "platform/Environment.hpp"
 #include "render/Geometry.hpp"
 
 namespace kelda {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/Url.hpp"
+#include "platform/Url.hpp"
 
 namespace kelda {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/Color.hpp"
+#include "platform/Color.hpp"
 
 namespace kelda {
 

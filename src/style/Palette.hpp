@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Color.hpp"
-#include "host/Environment.hpp"
+#include "platform/Color.hpp"
+#include "platform/Environment.hpp"
 
 namespace kelda::Palette {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "host/Date.hpp"
 #include "model/Snapshot.hpp"
+#include "platform/Date.hpp"
 
 namespace kelda {
 

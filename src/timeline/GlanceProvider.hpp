@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "host/Clock.hpp"
-#include "host/Timeline.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Timeline.hpp"
 #include "timeline/GlanceEntry.hpp"
 
 namespace kelda {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/Localization.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "platform/Localization.hpp"
 #include "widgets/AskView.hpp"
 #include "widgets/NeedsOkView.hpp"
 #include "widgets/NextUpView.hpp"

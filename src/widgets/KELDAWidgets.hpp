@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/WidgetConfiguration.hpp"
+#include "platform/WidgetConfiguration.hpp"
 #include "timeline/GlanceProvider.hpp"
 
 namespace kelda {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/Environment.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/View.hpp"
 
 namespace kelda {
 

@@ -4,7 +4,7 @@
 
 #include "chrome/Footer.hpp"
 #include "chrome/Header.hpp"
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 #include "style/AppLink.hpp"
 #include "style/Palette.hpp"
 #include "widgets/ListLimits.hpp"

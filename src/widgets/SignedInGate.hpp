@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "host/Environment.hpp"
-#include "host/View.hpp"
+#include "platform/Environment.hpp"
+#include "platform/View.hpp"
 #include "timeline/GlanceEntry.hpp"
 
 namespace kelda {

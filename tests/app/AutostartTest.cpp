@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/BundleResources.hpp"
+#include "platform/BundleResources.hpp"
 #include "support/ScopedEnvironment.hpp"
 #include "support/TemporaryDirectory.hpp"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/Tool.hpp"
-#include "desktop/DesktopHost.hpp"
-#include "host/Clock.hpp"
+#include "desktop/placement/HostOptions.hpp"
+#include "platform/Clock.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda::testing {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

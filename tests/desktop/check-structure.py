@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The desktop host's rooms and how it owns what GLib hands it, checked on its sources.
+"""The desktop host's rooms and how the code owns what GLib hands it, checked on the sources.
 
   check-structure.py includes SRC_DESKTOP   every #include of a desktop header points down the rooms
-  check-structure.py handles SRC_DESKTOP    GLib's release calls appear only in the RAII header
+  check-structure.py handles SRC            GLib's release calls appear only in the RAII header
 
 Each offence is one line, file:line and what is wrong; the exit status is 1 when there is any.
 """
@@ -20,7 +20,7 @@ ALLOWED = {
 }
 TOP = "top"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"desktop/([^"]+)"')
-HANDLES_HEADER = pathlib.PurePosixPath("base/GlibHandles.hpp")
+HANDLES_HEADER = pathlib.PurePosixPath("utility/glib/GlibHandles.hpp")
 # g_signal_connect with its _after, _swapped and _data forms.
 RELEASES = re.compile(r"\b(g_object_unref|g_error_free|g_clear_error|g_source_remove|g_signal_connect\w*)\b")
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "render/FontSet.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 namespace {

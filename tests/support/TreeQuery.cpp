@@ -1,6 +1,6 @@
 #include "support/TreeQuery.hpp"
 
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 namespace kelda::testing {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/View.hpp"
+#include "platform/View.hpp"
 
 namespace kelda::testing {
 

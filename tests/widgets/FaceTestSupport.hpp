@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "host/ViewJson.hpp"
 #include "model/SnapshotDecoder.hpp"
+#include "platform/ViewJson.hpp"
 #include "support/TreeQuery.hpp"
 #include "timeline/GlanceEntry.hpp"
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/QuotedText.hpp"
-#include "desktop/base/RegularFile.hpp"
 #include "render/WidgetTile.hpp"
+#include "utility/files/RegularFile.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 // host.ini, one group per placed widget (any name but `host`), in the order they are drawn:
 //   kind     required: a kind suffix such as `todos`, or the whole kind

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/placement/MonitorNames.hpp"
-#include "host/Environment.hpp"
+#include "platform/Environment.hpp"
 #include "render/Geometry.hpp"
 #include "widgets/KELDAWidgets.hpp"
 

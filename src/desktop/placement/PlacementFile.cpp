@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "desktop/base/EditedFile.hpp"
 #include "desktop/base/QuotedText.hpp"
+#include "utility/files/EditedFile.hpp"
 
 // GKeyFile reads host.ini, but its writer is not used here: it keeps a comment that stands above a
 // group with the group before it, so that removing a group or adding a key moves or drops the

@@ -82,8 +82,8 @@ struct TimelineLoader::Shared {
         // is told once for each version of it.
         const bool tooLarge = version && version->size > snapshotSizeLimit;
         if (tooLarge && version != toldTooLarge) {
-            const auto container = containerLocation();
-            diagnostics.tell((container ? (*container / "glance.json").string() : std::string("glance.json")) +
+            const auto snapshot = snapshotLocation();
+            diagnostics.tell((snapshot ? snapshot->string() : std::string(snapshotFileName)) +
                              ": larger than " + std::to_string(snapshotSizeLimit >> 20) +
                              " MiB, which no snapshot is; shown as none");
         }

@@ -9,8 +9,8 @@
 
 #include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
-#include "host/Timeline.hpp"
 #include "model/Store.hpp"
+#include "platform/Timeline.hpp"
 #include "timeline/GlanceProvider.hpp"
 
 namespace kelda {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "desktop/base/GlibHandles.hpp"
-#include "host/Date.hpp"
+#include "platform/Date.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

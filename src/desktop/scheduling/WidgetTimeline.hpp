@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "desktop/scheduling/WallClockAlarm.hpp"
-#include "host/Clock.hpp"
-#include "host/Timeline.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Timeline.hpp"
 #include "timeline/GlanceEntry.hpp"
 
 namespace kelda {

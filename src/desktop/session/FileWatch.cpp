@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/base/OpenForWriting.hpp"
+#include "utility/files/OpenForWriting.hpp"
 
 namespace kelda {
 

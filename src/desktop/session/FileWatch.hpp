@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "kelda/BuildSettings.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/windows/KeyboardFocus.hpp"
 #include "desktop/windows/LinkOpener.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 // GObject types for ATK: a window whose accessible lists the face's texts and links, which GTK's
 // accessibility bridge then offers on the accessibility bus. They live in the global namespace,

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/base/GlibHandles.hpp"
-#include "host/Environment.hpp"
+#include "platform/Environment.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -1,6 +1,6 @@
 #include "desktop/windows/DesktopMonitors.hpp"
 
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

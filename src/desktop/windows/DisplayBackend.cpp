@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/QuotedText.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/scheduling/TimelineLoader.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
+#include "utility/glib/GlibHandles.hpp"
 #include "widgets/KELDAWidgets.hpp"
 
 namespace kelda {

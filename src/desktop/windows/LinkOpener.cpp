@@ -5,8 +5,8 @@
 #include <gtk/gtk.h>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/base/QuotedText.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/Environment.hpp"
+#include "platform/Environment.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 #include "widgets/KELDAWidgets.hpp"

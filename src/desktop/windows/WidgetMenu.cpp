@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 
 namespace kelda {
 

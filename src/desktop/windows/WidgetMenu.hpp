@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/KeyboardFocus.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -6,7 +6,7 @@
 #include "desktop/placement/Arrangement.hpp"
 #include "desktop/windows/DesktopMonitors.hpp"
 #include "desktop/windows/LinkOpener.hpp"
-#include "host/Localization.hpp"
+#include "platform/Localization.hpp"
 #include "render/HitTest.hpp"
 #include "render/ShapePath.hpp"
 #include "render/WidgetTile.hpp"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/AccessibleWidget.hpp"
 #include "desktop/windows/SharedTiles.hpp"
@@ -17,6 +16,7 @@
 #include "desktop/windows/WidgetSurface.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/base/GlibHandles.hpp"
 #include "desktop/support/HostSession.hpp"
 #include "render/FontSet.hpp"
 #include "support/Sanitizers.hpp"
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 namespace {
