@@ -48,6 +48,20 @@ prepareUnprivileged() {
     fi
     asUser+=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$home/config"
         XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" KELDA_RESOURCES="$work/resources" NO_AT_BRIDGE=1)
+    # A sanitized build's options reach its programs too, with a copy of the leak suppressions
+    # that the other user can read: without them, what fontconfig keeps for good fails the run.
+    local name options suppressions
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        options=${!name:-}
+        [ -n "$options" ] || continue
+        if [[ $options =~ (^|:)suppressions=([^:]+) ]]; then
+            suppressions=${BASH_REMATCH[2]}
+            cp "$suppressions" "$work/$name.supp"
+            chmod a+r "$work/$name.supp"
+            options=${options/suppressions=$suppressions/suppressions=$work/$name.supp}
+        fi
+        asUser+=("$name=$options")
+    done
 }
 
 # Waits up to SECONDS for the socket at PATH, else fails naming WHAT would have opened it.
