@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "desktop/display/DesktopMonitors.hpp"
 #include "desktop/placement/Arrangement.hpp"
-#include "desktop/windows/DesktopMonitors.hpp"
 #include "desktop/windows/LinkOpener.hpp"
 #include "platform/Localization.hpp"
 #include "render/HitTest.hpp"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/AccessibleWidget.hpp"
 #include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
-#include "desktop/windows/WidgetSurface.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 #include "utility/glib/GlibHandles.hpp"
