@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/display/LaunchContext.hpp"
+#include "desktop/session/LinkOpener.hpp"
 #include "desktop/windows/KeyboardFocus.hpp"
-#include "desktop/windows/LinkOpener.hpp"
 #include "utility/glib/GlibHandles.hpp"
 
 // GObject types for ATK: a window whose accessible lists the face's texts and links, which GTK's
@@ -253,7 +254,7 @@ static gint openActionCount(AtkAction* action) { return openedUrl(action) ? 1 : 
 static gboolean openActionDo(AtkAction* action, gint index) {
     const std::string* url = openedUrl(action);
     if (index != 0 || !url) return FALSE;
-    kelda::openLink(*url);
+    kelda::openLink(*url, kelda::displayLaunchContext().get());
     return TRUE;
 }
 
@@ -363,7 +364,7 @@ bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-        if (focused_) openLink(*content().elements[*focused_].url);
+        if (focused_) openLink(*content().elements[*focused_].url, displayLaunchContext().get());
         return true;
     default:
         return false;

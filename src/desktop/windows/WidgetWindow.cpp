@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "desktop/display/DesktopMonitors.hpp"
+#include "desktop/display/LaunchContext.hpp"
 #include "desktop/placement/Arrangement.hpp"
-#include "desktop/windows/LinkOpener.hpp"
+#include "desktop/session/LinkOpener.hpp"
 #include "platform/Localization.hpp"
 #include "render/HitTest.hpp"
 #include "render/ShapePath.hpp"
@@ -280,7 +281,7 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
     if (arranging_) return TRUE;  // a click only picks the widget up
     const WidgetTile tile = widgetTile(placement_.family);
     if (event->x < 0 || event->y < 0 || event->x >= tile.size.width || event->y >= tile.size.height) return TRUE;
-    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) openLink(*url);
+    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) openLink(*url, displayLaunchContext().get());
     return TRUE;
 }
 
