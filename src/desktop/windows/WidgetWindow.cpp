@@ -288,7 +288,9 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
     if (arranging_) return TRUE;  // a click only picks the widget up
     const WidgetTile tile = widgetTile(placement_.family);
     if (event->x < 0 || event->y < 0 || event->x >= tile.size.width || event->y >= tile.size.height) return TRUE;
-    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) openLink(*url, displayLaunchContext().get());
+    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) {
+        openLink(*url, displayLaunchContext().get());
+    }
     return TRUE;
 }
 
