@@ -29,6 +29,7 @@ base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="
     XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
     KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
     DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+keepSanitizerOptions base
 
 cp "$(dirname "$0")/data/glance-morning.json" "$work/container/glance.json"
 # kelda: links open in a stand-in that records how it was called, one file per call in $work/urls.

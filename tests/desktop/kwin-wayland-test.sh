@@ -33,6 +33,7 @@ mkdir -m 700 "$runtime" "$work/home" "$work/container"
 base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
     XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
     KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+keepSanitizerOptions base
 
 data=$(dirname "$0")/data
 cp "$data/glance-morning.json" "$work/container/glance.json"

@@ -48,8 +48,14 @@ prepareUnprivileged() {
     fi
     asUser+=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$home/config"
         XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" KELDA_RESOURCES="$work/resources" NO_AT_BRIDGE=1)
-    # A sanitized build's options reach its programs too, with a copy of the leak suppressions
-    # that the other user can read: without them, what fontconfig keeps for good fails the run.
+    keepSanitizerOptions asUser
+}
+
+# Appends to the array named $1 (a command prefix that starts with `env -i`) a sanitized build's
+# options, with a copy of the leak suppressions that any user can read: without them, what
+# fontconfig keeps for good fails the run.
+keepSanitizerOptions() {
+    local -n into=$1
     local name options suppressions
     for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         options=${!name:-}
@@ -60,7 +66,7 @@ prepareUnprivileged() {
             chmod a+r "$work/$name.supp"
             options=${options/suppressions=$suppressions/suppressions=$work/$name.supp}
         fi
-        asUser+=("$name=$options")
+        into+=("$name=$options")
     done
 }
 
