@@ -17,13 +17,14 @@
 #include "desktop/SettingsKeeper.hpp"
 #include "desktop/WidgetRoster.hpp"
 #include "desktop/base/Diagnostics.hpp"
+#include "desktop/display/DesktopMonitors.hpp"
+#include "desktop/display/DisplayBackend.hpp"
+#include "desktop/display/DisplayLoss.hpp"
 #include "desktop/placement/Arrangement.hpp"
+#include "desktop/session/BusLoss.hpp"
 #include "desktop/session/FileWatch.hpp"
 #include "desktop/session/HostBus.hpp"
-#include "desktop/windows/DesktopMonitors.hpp"
-#include "desktop/windows/DisplayBackend.hpp"
 #include "desktop/windows/GalleryWindow.hpp"
-#include "desktop/windows/SessionLoss.hpp"
 #include "model/Container.hpp"
 #include "utility/files/OpenForWriting.hpp"
 #include "utility/glib/GlibHandles.hpp"
@@ -246,7 +247,8 @@ struct RunState {
     const Clock* providerClock;
     Diagnostics diagnostics;
     std::unique_ptr<DesktopHost> host;
-    std::optional<SessionLoss> loss;
+    std::optional<BusLoss> busLoss;
+    std::optional<DisplayLoss> displayLoss;
     /// What the host ends with unless GLib says otherwise.
     int status = 0;
 
@@ -261,16 +263,19 @@ struct RunState {
                                                   run->settings, run->options->scheme, *run->providerClock,
                                                   run->diagnostics);
         // Ended with a failure, so that a supervisor starts it again once the session is back.
-        run->loss.emplace(application, run->diagnostics, [application, run](const std::string& what) {
+        const auto lost = [application, run](const std::string& what) {
             run->diagnostics.tell(what);
             run->status = 1;
             g_application_quit(application);
-        });
+        };
+        run->busLoss.emplace(application, lost);
+        run->displayLoss.emplace(gdk_display_get_default(), lost);
     }
 
     static void shutDown(GApplication*, gpointer data) {
         auto* run = static_cast<RunState*>(data);
-        run->loss.reset();
+        run->busLoss.reset();
+        run->displayLoss.reset();
         run->host.reset();
     }
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/Appearance.hpp"
 #include "desktop/placement/Placement.hpp"
-#include "desktop/windows/Appearance.hpp"
 
 namespace kelda {
 

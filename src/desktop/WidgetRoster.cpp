@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "desktop/display/DisplayBackend.hpp"
 #include "desktop/placement/Arrangement.hpp"
 #include "desktop/scheduling/WidgetTimeline.hpp"
 #include "desktop/windows/WidgetWindow.hpp"

@@ -13,12 +13,12 @@
 
 #include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/MainLoopQueue.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/placement/ReadingOrder.hpp"
 #include "desktop/scheduling/TimelineLoader.hpp"
 #include "desktop/scheduling/WallClockAlarm.hpp"
 #include "desktop/windows/SharedTiles.hpp"
-#include "desktop/windows/WidgetSurface.hpp"
 #include "platform/Clock.hpp"
 #include "render/TileRenderer.hpp"
 #include "utility/glib/GlibHandles.hpp"

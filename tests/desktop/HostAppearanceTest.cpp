@@ -1,8 +1,10 @@
 // The host draws in the desktop's colour scheme, as the portal on the session bus tells it at start
-// and whenever it changes, unless the command line or host.ini fixes one.
+// and whenever it changes (without a portal, as GTK's settings prefer), unless the command line or
+// host.ini fixes one.
 #include <gtest/gtest.h>
 
 #include "desktop/support/Eventually.hpp"
+#include "desktop/support/FileChanges.hpp"
 #include "desktop/support/HostSession.hpp"
 
 namespace kelda {
@@ -26,6 +28,8 @@ struct AppearanceCase {
     std::string hostSettings;
     const char* shownAtStart;
     std::vector<Switch> switches;
+    /// Whether GTK's own settings, in the session's configuration folder, prefer a dark theme.
+    bool gtkPrefersDark = false;
 };
 
 class HostAppearance : public ::testing::TestWithParam<AppearanceCase> {};
@@ -39,6 +43,10 @@ TEST_P(HostAppearance, EveryWindowShowsTheSchemeInForce) {
         {"numbers", "small", "top-left", 16, 220},
     };
     session.writeHostSettings(widgets, which.hostSettings);
+    if (which.gtkPrefersDark) {
+        testing::writeText(session.environment().at("XDG_CONFIG_HOME") + "/gtk-3.0/settings.ini",
+                           "[Settings]\ngtk-application-prefer-dark-theme=1\n");
+    }
     const std::string morning = fixture("glance-morning.json");
     session.replaceSnapshot(morning);
     std::vector<std::string> arguments = {"--verbose"};
@@ -97,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        "dark",
                        {{"light", "light"}}},
-        AppearanceCase{"noPortalIsLight", std::nullopt, false, {}, "", "light", {}}),
+        AppearanceCase{"noPortalIsLight", std::nullopt, false, {}, "", "light", {}},
+        AppearanceCase{"noPortalFollowsGtksDarkPreference", std::nullopt, false, {}, "", "dark", {}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

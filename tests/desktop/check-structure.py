@@ -16,7 +16,8 @@ ALLOWED = {
     "placement": {"base"},
     "scheduling": {"base"},
     "session": {"base"},
-    "windows": {"base", "placement", "scheduling", "session"},
+    "display": {"base", "placement"},
+    "windows": {"base", "placement", "scheduling", "session", "display"},
 }
 TOP = "top"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"desktop/([^"]+)"')

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/windows/KeyboardFocus.hpp"
-#include "desktop/windows/LinkOpener.hpp"
+#include "desktop/display/LaunchContext.hpp"
+#include "desktop/session/LinkOpener.hpp"
 #include "utility/glib/GlibHandles.hpp"
 
-// GObject types for ATK: a window whose accessible lists the face's texts and links, which GTK's
+// GObject types for ATK: a window's accessible that lists the face's texts and links, which GTK's
 // accessibility bridge then offers on the accessibility bus. They live in the global namespace,
 // as GObject's type macros expect.
 
@@ -59,14 +59,6 @@ struct KeldaWidgetAccessibleClass {
     GtkWindowAccessibleClass parent_class;
 };
 
-// The window, there to give its instances the accessible above.
-struct KeldaWidgetWindow {
-    GtkApplicationWindow parent;
-};
-struct KeldaWidgetWindowClass {
-    GtkApplicationWindowClass parent_class;
-};
-
 static void elementComponentInit(AtkComponentIface* component);
 static void openActionInit(AtkActionIface* action);
 
@@ -76,7 +68,6 @@ G_DEFINE_TYPE_WITH_CODE(KeldaAccessibleLink, kelda_accessible_link, kelda_access
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, openActionInit))
 G_DEFINE_TYPE_WITH_CODE(KeldaWidgetAccessible, kelda_widget_accessible, GTK_TYPE_WINDOW_ACCESSIBLE,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, openActionInit))
-G_DEFINE_TYPE(KeldaWidgetWindow, kelda_widget_window, GTK_TYPE_APPLICATION_WINDOW)
 
 namespace {
 
@@ -253,7 +244,7 @@ static gint openActionCount(AtkAction* action) { return openedUrl(action) ? 1 : 
 static gboolean openActionDo(AtkAction* action, gint index) {
     const std::string* url = openedUrl(action);
     if (index != 0 || !url) return FALSE;
-    kelda::openLink(*url);
+    kelda::openLink(*url, kelda::displayLaunchContext().get());
     return TRUE;
 }
 
@@ -310,14 +301,6 @@ static void kelda_widget_accessible_class_init(KeldaWidgetAccessibleClass* acces
     GTK_ACCESSIBLE_CLASS(accessibleClass)->widget_unset = widgetAccessibleWidgetUnset;
 }
 
-// ---- The window
-
-static void kelda_widget_window_init(KeldaWidgetWindow*) {}
-
-static void kelda_widget_window_class_init(KeldaWidgetWindowClass* windowClass) {
-    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(windowClass), kelda_widget_accessible_get_type());
-}
-
 namespace kelda {
 
 namespace {
@@ -326,77 +309,32 @@ KeldaWidgetAccessible* accessibleOf(GtkWidget* window) { return asWidgetAccessib
 
 }  // namespace
 
-GtkWidget* accessibleWidgetWindowNew(GtkApplication* application) {
-    return GTK_WIDGET(g_object_new(kelda_widget_window_get_type(), "application", application, nullptr));
-}
+GType widgetAccessibleType() { return kelda_widget_accessible_get_type(); }
 
 AccessibleWidget::AccessibleWidget(GtkWidget* window) : window_(window) {}
 
-void AccessibleWidget::follow(const LayoutBox& layout, TextStyle style) {
-    AccessibleContent content = accessibleContent(layout);
-    if (style == TextStyle::redacted) content.elements.clear();
-    const AccessibleContent& shown = this->content();
-    if (content == shown) return;
-    const std::optional<std::size_t> focus =
-        focused_ ? linkAfterChange(content, shown.elements[*focused_], *focused_) : std::nullopt;
-    // A focused child that stays as it was keeps the focus without a word; any other loses it first.
-    if (!focus || focus != focused_ || content.elements[*focus] != shown.elements[*focus]) setFocus(std::nullopt);
-    const bool renamed = content.summary != shown.summary;
-    replaceChildren(accessibleOf(window_), std::move(content));
-    if (renamed) rename();
-    setFocus(focus);
-}
-
-bool AccessibleWidget::keyPressed(const GdkEventKey& event) {
-    // Combinations with other modifiers are the desktop's shortcuts.
-    if (event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return false;
-    switch (event.keyval) {
-    case GDK_KEY_Tab:
-    case GDK_KEY_KP_Tab:
-    case GDK_KEY_ISO_Left_Tab: {
-        const bool backward = event.keyval == GDK_KEY_ISO_Left_Tab || (event.state & GDK_SHIFT_MASK);
-        showFocus(nextLink(content(), focused_, backward ? FocusDirection::backward : FocusDirection::forward));
-        return true;
-    }
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-    case GDK_KEY_space:
-    case GDK_KEY_KP_Space:
-        if (focused_) openLink(*content().elements[*focused_].url);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void AccessibleWidget::focusFirst() {
-    if (!focused_) showFocus(nextLink(content(), std::nullopt, FocusDirection::forward));
-}
-
-void AccessibleWidget::dropFocus() { showFocus(std::nullopt); }
-
-void AccessibleWidget::drawFocus(cairo_t* context) const {
-    if (focused_) drawFocusRing(context, content().elements[*focused_]);
-}
-
 const AccessibleContent& AccessibleWidget::content() const { return accessibleOf(window_)->face->content; }
 
-void AccessibleWidget::setFocus(std::optional<std::size_t> link) {
-    if (link == focused_) return;
+void AccessibleWidget::show(AccessibleContent content) {
+    if (content == this->content()) return;
+    const bool renamed = content.summary != this->content().summary;
+    replaceChildren(accessibleOf(window_), std::move(content));
+    if (renamed) rename();
+}
+
+void AccessibleWidget::tellFocusMoved(std::optional<std::size_t> from, std::optional<std::size_t> to) {
     KeldaWidgetAccessible* accessible = accessibleOf(window_);
     // A screen reader hears of every link the focus reaches, looked at or not. The children are
-    // gone once the window is: then only the focus moves.
-    if (link) listChildren(accessible);
+    // gone once the window is: then nothing is told.
+    if (to) listChildren(accessible);
     const std::vector<kelda::GObjectPointer<AtkObject>>& children = accessible->face->children;
     const auto tell = [&](std::optional<std::size_t> index, bool focused) {
         if (!index || *index >= children.size()) return;
         asLink(children[*index].get())->focused = focused;
         atk_object_notify_state_change(children[*index].get(), ATK_STATE_FOCUSED, focused);
     };
-    tell(focused_, false);
-    focused_ = link;
-    tell(focused_, true);
+    tell(from, false);
+    tell(to, true);
 }
 
 void AccessibleWidget::rename() {
@@ -404,12 +342,6 @@ void AccessibleWidget::rename() {
     std::string name = title ? title : "";
     if (const std::optional<std::string>& summary = content().summary) name += (name.empty() ? "" : ", ") + *summary;
     atk_object_set_name(ATK_OBJECT(accessibleOf(window_)), name.c_str());
-}
-
-void AccessibleWidget::showFocus(std::optional<std::size_t> link) {
-    if (link == focused_) return;
-    setFocus(link);
-    gtk_widget_queue_draw(window_);
 }
 
 }  // namespace kelda

@@ -3,9 +3,11 @@
 #include <map>
 #include <memory>
 
+#include "desktop/display/DesktopMonitors.hpp"
+#include "desktop/display/LaunchContext.hpp"
 #include "desktop/placement/Arrangement.hpp"
-#include "desktop/windows/DesktopMonitors.hpp"
-#include "desktop/windows/LinkOpener.hpp"
+#include "desktop/session/LinkOpener.hpp"
+#include "desktop/windows/WidgetWindowType.hpp"
 #include "platform/Localization.hpp"
 #include "render/HitTest.hpp"
 #include "render/ShapePath.hpp"
@@ -55,8 +57,9 @@ WidgetWindow::WidgetWindow(GtkApplication* application, const WidgetSurface& sur
       tiles_(&tiles),
       log_(&log),
       role_(kindSuffix(placement.widget->kind) + "-" + std::string(familyName(placement.family))),
-      window_(accessibleWidgetWindowNew(application)),
+      window_(widgetWindowNew(application)),
       access_(window_),
+      focus_(window_, access_),
       requests_(std::move(requests)),
       menu_(window_, placement_, requests_) {
     GtkWindow* window = GTK_WINDOW(window_);
@@ -118,7 +121,7 @@ void WidgetWindow::setArranging(bool arranging) {
 
 void WidgetWindow::takeKeyboard() {
     if (hasKeyboard()) {
-        access_.focusFirst();
+        focus_.focusFirst();
         return;
     }
     keyboardAsked_ = true;
@@ -215,7 +218,12 @@ void WidgetWindow::update() {
     redraw();
 }
 
-void WidgetWindow::tellAssistiveTechnology() { access_.follow(face_->content, faceStyle_); }
+void WidgetWindow::tellAssistiveTechnology() {
+    AccessibleContent content = accessibleContent(face_->content);
+    // A placeholder's texts are drawn redacted, and say nothing.
+    if (faceStyle_ == TextStyle::redacted) content.elements.clear();
+    focus_.follow(std::move(content));
+}
 
 void WidgetWindow::redraw() {
     painted_.reset();
@@ -242,7 +250,7 @@ gboolean WidgetWindow::draw(cairo_t* context) {
     cairo_paint(context);
     // Over the tile, never in it: what the window shows stays what `render` draws.
     cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-    access_.drawFocus(context);
+    focus_.drawRing(context);
     log_->line("frame " + role_ + " " + std::string(schemeName(scheme_)) +
                (faceStyle_ == TextStyle::redacted ? " placeholder" : ""));
     return TRUE;
@@ -280,7 +288,9 @@ gboolean WidgetWindow::released(GdkEventButton* event) {
     if (arranging_) return TRUE;  // a click only picks the widget up
     const WidgetTile tile = widgetTile(placement_.family);
     if (event->x < 0 || event->y < 0 || event->x >= tile.size.width || event->y >= tile.size.height) return TRUE;
-    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) openLink(*url);
+    if (const std::optional<std::string> url = urlAt(event->x, event->y, false)) {
+        openLink(*url, displayLaunchContext().get());
+    }
     return TRUE;
 }
 
@@ -316,11 +326,11 @@ gboolean WidgetWindow::keyPressed(GdkEventKey* event) {
         return TRUE;
     }
     if (event->keyval == GDK_KEY_Escape && !control) {
-        access_.dropFocus();
+        focus_.dropFocus();
         surface_->releaseKeyboard(GTK_WINDOW(window_), true);
         return TRUE;
     }
-    return access_.keyPressed(*event);
+    return focus_.keyPressed(*event);
 }
 
 gboolean WidgetWindow::focusArrived(GdkEventFocus*) {
@@ -336,14 +346,14 @@ gboolean WidgetWindow::focusArrived(GdkEventFocus*) {
 gboolean WidgetWindow::focusFirstLink(gpointer self) {
     auto* window = static_cast<WidgetWindow*>(self);
     window->focusFirstLater_.ended();
-    if (window->hasKeyboard()) window->access_.focusFirst();
+    if (window->hasKeyboard()) window->focus_.focusFirst();
     return G_SOURCE_REMOVE;
 }
 
 gboolean WidgetWindow::focusLeft(GdkEventFocus*) {
     // The ring shows where the keyboard is; without the keyboard there is none.
     focusFirstLater_.reset();
-    access_.dropFocus();
+    focus_.dropFocus();
     surface_->releaseKeyboard(GTK_WINDOW(window_), false);
     return FALSE;
 }

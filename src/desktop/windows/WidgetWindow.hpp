@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "desktop/base/Diagnostics.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 #include "desktop/placement/Placement.hpp"
 #include "desktop/windows/AccessibleWidget.hpp"
+#include "desktop/windows/LinkFocus.hpp"
 #include "desktop/windows/SharedTiles.hpp"
 #include "desktop/windows/WidgetMenu.hpp"
-#include "desktop/windows/WidgetSurface.hpp"
 #include "render/TileRenderer.hpp"
 #include "timeline/GlanceEntry.hpp"
 #include "utility/glib/GlibHandles.hpp"
@@ -119,6 +120,7 @@ private:
     std::string role_;
     GtkWidget* window_;
     AccessibleWidget access_;
+    LinkFocus focus_;
     WidgetRequests requests_;
     WidgetMenu menu_;
     ColorScheme scheme_ = ColorScheme::light;

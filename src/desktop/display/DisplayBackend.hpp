@@ -1,11 +1,19 @@
 #pragma once
 
+#include <gdk/gdk.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "desktop/base/Diagnostics.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 
 struct wl_display;
+
+// The one place the display's backend is chosen: before the toolkit opens a display, which one it
+// opens (chooseDisplayBackend), and once it is open, how the widget windows stand there
+// (widgetSurfaceFor). Nothing else asks which backend serves the display.
 
 namespace kelda {
 
@@ -34,5 +42,9 @@ void reportDisplayBackend(DisplayBackend backend, bool verbose, const Diagnostic
 
 /// The line telling which display could not be opened, by the backend that failed.
 std::string displayFailure();
+
+/// The surface for widget windows on `display`, the opened one: a layer surface where the Wayland
+/// compositor offers layer-shell, a plain window elsewhere on Wayland, an X11 window otherwise.
+std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display);
 
 }  // namespace kelda

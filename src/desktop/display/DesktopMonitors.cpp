@@ -1,4 +1,4 @@
-#include "desktop/windows/DesktopMonitors.hpp"
+#include "desktop/display/DesktopMonitors.hpp"
 
 #include "utility/glib/GlibHandles.hpp"
 

@@ -1,4 +1,4 @@
-#include "desktop/windows/X11Activation.hpp"
+#include "desktop/display/X11Activation.hpp"
 
 #include <gdk/gdkx.h>
 // After GTK's headers, whose names the X headers' macros (None, Status) would otherwise rename.

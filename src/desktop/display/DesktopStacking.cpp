@@ -1,4 +1,4 @@
-#include "desktop/windows/DesktopStacking.hpp"
+#include "desktop/display/DesktopStacking.hpp"
 
 #include <gdk/gdk.h>
 
@@ -6,15 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
-#ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
-#endif
 
 namespace kelda {
-
-#ifdef GDK_WINDOWING_X11
 
 namespace {
 
@@ -135,12 +131,5 @@ void DesktopStacking::restack() {
     // Raised bottom first, they keep their order among themselves.
     for (const unsigned long widget : widgets) raiseInItsLayer(display_, widget);
 }
-
-#else
-
-DesktopStacking::DesktopStacking(GdkDisplay*) {}
-DesktopStacking::~DesktopStacking() = default;
-
-#endif
 
 }  // namespace kelda

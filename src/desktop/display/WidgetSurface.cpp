@@ -1,28 +1,6 @@
-#include "desktop/windows/WidgetSurface.hpp"
-
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
-
-#include "desktop/windows/DisplayBackend.hpp"
-#include "desktop/windows/LayerSurface.hpp"
-#include "desktop/windows/PlainSurface.hpp"
-#include "desktop/windows/X11Surface.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 
 namespace kelda {
-
-namespace {
-
-bool onWayland(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_WAYLAND
-    return GDK_IS_WAYLAND_DISPLAY(display);
-#else
-    (void)display;
-    return false;
-#endif
-}
-
-}  // namespace
 
 Point WidgetSurface::origin(GtkWindow* window, const Placement&) const {
     // Where the window really stands, should a window manager have kept it from where it was put.
@@ -51,15 +29,5 @@ void WidgetSurface::shape(GtkWidget* window, cairo_region_t* outline) const {
 void WidgetSurface::takeKeyboard(GtkWindow* window) const { gtk_window_present(window); }
 
 void WidgetSurface::releaseKeyboard(GtkWindow*, bool) const {}
-
-std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
-    if (!onWayland(display)) return std::make_unique<X11Surface>(display);
-#ifdef GDK_WINDOWING_WAYLAND
-    if (offersLayerShell(gdk_wayland_display_get_wl_display(display)).value_or(false)) {
-        return std::make_unique<LayerSurface>(display);
-    }
-#endif
-    return std::make_unique<PlainSurface>();
-}
 
 }  // namespace kelda

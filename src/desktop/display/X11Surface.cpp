@@ -1,8 +1,8 @@
-#include "desktop/windows/X11Surface.hpp"
+#include "desktop/display/X11Surface.hpp"
 
 #include <gdk/gdkx.h>
 
-#include "desktop/windows/DesktopMonitors.hpp"
+#include "desktop/display/DesktopMonitors.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {

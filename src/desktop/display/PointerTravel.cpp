@@ -1,15 +1,11 @@
-#include "desktop/windows/PointerTravel.hpp"
+#include "desktop/display/PointerTravel.hpp"
 
-#ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #include <relative-pointer-unstable-v1-client-protocol.h>
-#endif
 
 #include <cstring>
 
 namespace kelda {
-
-#ifdef GDK_WINDOWING_WAYLAND
 
 namespace {
 
@@ -91,14 +87,5 @@ void PointerTravel::moved(void* self, zwp_relative_pointer_v1*, std::uint32_t mi
         travel->steps_.pop_front();
     }
 }
-
-#else
-
-PointerTravel::PointerTravel(GdkDisplay* display) : display_(display) {}
-PointerTravel::~PointerTravel() = default;
-std::optional<Point> PointerTravel::travelAt(std::uint32_t) { return std::nullopt; }
-bool PointerTravel::follow() { return false; }
-
-#endif
 
 }  // namespace kelda

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/windows/PointerTravel.hpp"
-#include "desktop/windows/WidgetSurface.hpp"
+#include "desktop/display/PointerTravel.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 
 namespace kelda {
 

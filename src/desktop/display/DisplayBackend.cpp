@@ -1,5 +1,6 @@
-#include "desktop/windows/DisplayBackend.hpp"
+#include "desktop/display/DisplayBackend.hpp"
 
+#include <gdk/gdkwayland.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <wayland-client.h>
@@ -8,6 +9,9 @@
 #include <optional>
 
 #include "desktop/base/QuotedText.hpp"
+#include "desktop/display/LayerSurface.hpp"
+#include "desktop/display/PlainSurface.hpp"
+#include "desktop/display/X11Surface.hpp"
 #include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
@@ -133,6 +137,14 @@ std::string displayFailure() {
     }
     if (chosen.empty()) return "cannot open the display (neither WAYLAND_DISPLAY nor DISPLAY is set)";
     return "cannot open the display with GDK_BACKEND " + named("GDK_BACKEND");
+}
+
+std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display) {
+    if (!GDK_IS_WAYLAND_DISPLAY(display)) return std::make_unique<X11Surface>(display);
+    if (offersLayerShell(gdk_wayland_display_get_wl_display(display)).value_or(false)) {
+        return std::make_unique<LayerSurface>(display);
+    }
+    return std::make_unique<PlainSurface>();
 }
 
 }  // namespace kelda

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "desktop/placement/Placement.hpp"
 #include "render/Geometry.hpp"
@@ -14,8 +13,8 @@ namespace kelda {
 enum class PointerMoment { press, motion };
 
 /// How a widget window is made to stand on the desktop, which depends on what the display offers.
-/// One is chosen from the display at the start, for every widget window. What is not overridden
-/// suits an ordinary window, which stands where the window manager keeps it.
+/// One is chosen from the display at the start, for every widget window, by widgetSurfaceFor. What
+/// is not overridden suits an ordinary window, which stands where the window manager keeps it.
 class WidgetSurface {
 public:
     virtual ~WidgetSurface() = default;
@@ -45,9 +44,5 @@ public:
     /// back to where it was before the window took it, where the display tells that.
     virtual void releaseKeyboard(GtkWindow* window, bool giveBack) const;
 };
-
-/// The surface for widget windows on `display`: a layer surface where the Wayland compositor
-/// offers layer-shell, a plain window elsewhere on Wayland, an X11 window otherwise.
-std::unique_ptr<const WidgetSurface> widgetSurfaceFor(GdkDisplay* display);
 
 }  // namespace kelda

@@ -1,8 +1,6 @@
-#include "desktop/windows/LinkOpener.hpp"
+#include "desktop/session/LinkOpener.hpp"
 
 #include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
-#include <gtk/gtk.h>
 
 #include "desktop/base/Diagnostics.hpp"
 #include "desktop/base/QuotedText.hpp"
@@ -33,7 +31,7 @@ void watchHandler(GDesktopAppInfo*, GPid pid, gpointer data) {
 
 }  // namespace
 
-void openLink(const std::string& url) {
+void openLink(const std::string& url, GAppLaunchContext* context) {
     const GlibText scheme(g_uri_parse_scheme(url.c_str()));
     if (!scheme) {
         complain(url, "it is not a URL");
@@ -45,19 +43,15 @@ void openLink(const std::string& url) {
         return;
     }
     GList uris{const_cast<char*>(url.c_str()), nullptr, nullptr};
-    // The display's launch context tells the handler where to show itself and starts its busy cursor.
-    GdkDisplay* display = gdk_display_get_default();
-    GObjectPointer<GAppLaunchContext> context(display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
-                                                      : g_app_launch_context_new());
     ErrorHolder error;
     gboolean launched = FALSE;
     if (G_IS_DESKTOP_APP_INFO(handler.get())) {
         launched = g_desktop_app_info_launch_uris_as_manager(
-            G_DESKTOP_APP_INFO(handler.get()), &uris, context.get(),
+            G_DESKTOP_APP_INFO(handler.get()), &uris, context,
             static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &watchHandler,
             const_cast<std::string*>(&url), error.out());
     } else {
-        launched = g_app_info_launch_uris(handler.get(), &uris, context.get(), error.out());
+        launched = g_app_info_launch_uris(handler.get(), &uris, context, error.out());
     }
     if (!launched) complain(url, error ? error.message() : "the application did not start");
 }

@@ -1,6 +1,9 @@
-#include "desktop/windows/Appearance.hpp"
+#include "desktop/session/PortalColorScheme.hpp"
 
 #include <string_view>
+#include <utility>
+
+#include "utility/glib/GlibHandles.hpp"
 
 namespace kelda {
 
@@ -47,55 +50,38 @@ ColorScheme schemeFromPortal(GVariant* value) {
                : ColorScheme::light;
 }
 
-Appearance::Appearance(GDBusConnection* bus, std::function<void()> changed) : bus_(bus), changed_(std::move(changed)) {
-    GVariant* value = bus_ ? readPortalColorScheme(bus_) : nullptr;
-    if (!value) {
-        followGtkSetting();
-        return;
-    }
-    scheme_ = schemeFromPortal(value);
+std::unique_ptr<PortalColorScheme> PortalColorScheme::follow(GDBusConnection* bus, std::function<void()> changed) {
+    GVariant* value = bus ? readPortalColorScheme(bus) : nullptr;
+    if (!value) return nullptr;
+    const ColorScheme scheme = schemeFromPortal(value);
     g_variant_unref(value);
+    return std::unique_ptr<PortalColorScheme>(new PortalColorScheme(bus, scheme, std::move(changed)));
+}
+
+PortalColorScheme::PortalColorScheme(GDBusConnection* bus, ColorScheme scheme, std::function<void()> changed)
+    : bus_(bus), scheme_(scheme), changed_(std::move(changed)) {
     subscription_ = g_dbus_connection_signal_subscribe(bus_, portalName, settingsInterface, "SettingChanged",
                                                        portalPath, appearanceNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                       &Appearance::settingChanged, this, nullptr);
+                                                       &PortalColorScheme::settingChanged, this, nullptr);
 }
 
-Appearance::~Appearance() {
-    if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-}
+PortalColorScheme::~PortalColorScheme() { g_dbus_connection_signal_unsubscribe(bus_, subscription_); }
 
-void Appearance::update(ColorScheme scheme) {
-    if (scheme == scheme_) return;
-    scheme_ = scheme;
-    changed_();
-}
-
-void Appearance::followGtkSetting() {
-    GtkSettings* settings = gtk_settings_get_default();
-    if (!settings) return;
-    gboolean dark = FALSE;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-    scheme_ = dark ? ColorScheme::dark : ColorScheme::light;
-    darkThemeWatch_ = SignalConnection(settings, "notify::gtk-application-prefer-dark-theme",
-                                       G_CALLBACK(&Appearance::gtkSettingChanged), this);
-}
-
-void Appearance::settingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                GVariant* parameters, gpointer self) {
+void PortalColorScheme::settingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                       GVariant* parameters, gpointer self) {
     const gchar* settingNamespace = nullptr;
     const gchar* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &settingNamespace, &key, &value);
     if (std::string_view(settingNamespace) == appearanceNamespace && std::string_view(key) == colorSchemeKey) {
-        static_cast<Appearance*>(self)->update(schemeFromPortal(value));
+        auto* portal = static_cast<PortalColorScheme*>(self);
+        const ColorScheme scheme = schemeFromPortal(value);
+        if (scheme != portal->scheme_) {
+            portal->scheme_ = scheme;
+            portal->changed_();
+        }
     }
     g_variant_unref(value);
-}
-
-void Appearance::gtkSettingChanged(GObject* settings, GParamSpec*, gpointer self) {
-    gboolean dark = FALSE;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-    static_cast<Appearance*>(self)->update(dark ? ColorScheme::dark : ColorScheme::light);
 }
 
 }  // namespace kelda

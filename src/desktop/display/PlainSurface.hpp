@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/windows/WidgetSurface.hpp"
+#include "desktop/display/WidgetSurface.hpp"
 
 namespace kelda {
 

@@ -1,8 +1,8 @@
-#include "desktop/windows/LayerSurface.hpp"
+#include "desktop/display/LayerSurface.hpp"
 
 #include <gtk-layer-shell.h>
 
-#include "desktop/windows/DesktopMonitors.hpp"
+#include "desktop/display/DesktopMonitors.hpp"
 #include "render/WidgetTile.hpp"
 
 namespace kelda {

@@ -1,0 +1,32 @@
+#include "desktop/Appearance.hpp"
+
+#include <utility>
+
+namespace kelda {
+
+Appearance::Appearance(GDBusConnection* bus, std::function<void()> changed)
+    : changed_(std::move(changed)), portal_(PortalColorScheme::follow(bus, changed_)) {
+    if (!portal_) followGtkSetting();
+}
+
+void Appearance::followGtkSetting() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    gtkScheme_ = dark ? ColorScheme::dark : ColorScheme::light;
+    darkThemeWatch_ = SignalConnection(settings, "notify::gtk-application-prefer-dark-theme",
+                                       G_CALLBACK(&Appearance::gtkSettingChanged), this);
+}
+
+void Appearance::gtkSettingChanged(GObject* settings, GParamSpec*, gpointer self) {
+    auto* appearance = static_cast<Appearance*>(self);
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+    if (scheme == appearance->gtkScheme_) return;
+    appearance->gtkScheme_ = scheme;
+    appearance->changed_();
+}
+
+}  // namespace kelda
