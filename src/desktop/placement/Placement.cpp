@@ -118,15 +118,17 @@ bool loads(std::string_view text) {
     return g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr);
 }
 
-/// The line (from 1) at which GKeyFile refuses `text`, which it does refuse. It reads line by line
-/// and stops at the first it cannot take, so the text up to a line loads exactly when that line
-/// comes before the refused one: halving finds it in a few loads, where GLib's message names no line.
-std::size_t refusedLine(std::string_view text) {
+/// The line (from 1) at which GKeyFile refuses `text`, which it does refuse, as `lines`. It reads
+/// line by line and stops at the first it cannot take, so the text up to a line loads exactly when
+/// that line comes before the refused one: halving finds it in a few loads, where GLib's message
+/// names no line.
+std::size_t refusedLine(std::string_view text, const std::vector<SettingsLine>& lines) {
+    // Where each line ends in the text, its newline left out.
     std::vector<std::size_t> ends;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        ends.push_back(end);
-        start = end + 1;
+    std::size_t start = 0;
+    for (const SettingsLine& line : lines) {
+        ends.push_back(start + line.text.size());
+        start += line.text.size() + 1;
     }
     // The first `loaded` lines load, the first `refused` do not.
     std::size_t loaded = 0;
@@ -366,13 +368,13 @@ std::variant<HostSettingsRead, HostSettingsError> parseHostSettings(std::string_
         return HostSettingsError{place(path, problem.line) + problem.what};
     };
 
+    const std::vector<SettingsLine> lines = settingsLines(text);
     const KeyFile file(g_key_file_new());
     ErrorHolder error;
     if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, error.out())) {
         // GLib's message quotes the line it could not read, but names no number.
-        return fault({refusedLine(text), quotedText(error.message())});
+        return fault({refusedLine(text, lines), quotedText(error.message())});
     }
-    const std::vector<SettingsLine> lines = settingsLines(text);
     if (!isText(file.get())) return fault({firstLineNotText(lines), "not UTF-8 text"});
     const SettingsPlaces places(lines);
 
