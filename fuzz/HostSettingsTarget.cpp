@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,25 +51,53 @@ std::vector<std::vector<Placement>> desktopEdits(const std::vector<Placement>& p
     return edits;
 }
 
+/// Whether `message` is one line of bounded length that names a line of the file the way compilers
+/// do: "host.ini:12: ".
+bool namesALine(const std::string& message) {
+    const std::string lead = settingsPath.string() + ":";
+    if (!message.starts_with(lead) || message.find('\n') != std::string::npos || message.size() >= 1024) return false;
+    const std::size_t digits = message.find_first_not_of("0123456789", lead.size());
+    return digits != std::string::npos && digits > lead.size() && message.compare(digits, 2, ": ") == 0;
+}
+
+/// The unknown keys of `read` that stand in one of `groups`, by group and key.
+std::set<std::pair<std::string, std::string>> unknownKeysIn(const HostSettingsRead& read,
+                                                             const std::set<std::string>& groups) {
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const UnknownSettingsKey& key : read.unknownKeys) {
+        if (groups.contains(key.group)) keys.emplace(key.group, key.key);
+    }
+    return keys;
+}
+
 }  // namespace
 
 void fuzzHostSettings(std::string_view input) {
     static const std::vector<GlanceConfiguration> widgets = KELDAWidgets{}.body();
     const auto read = parseHostSettings(input, settingsPath, widgets);
     if (const auto* fault = std::get_if<HostSettingsError>(&read)) {
-        requireInvariant(fault->message.find('\n') == std::string::npos && fault->message.size() < 1024,
-                         "a fault in host.ini is told on one line of bounded length");
+        requireInvariant(namesALine(fault->message),
+                         "a fault in host.ini is told on one line of bounded length that names its line");
         return;
     }
-    const HostSettings& settings = std::get<HostSettings>(read);
+    const HostSettingsRead& first = std::get<HostSettingsRead>(read);
+    for (const UnknownSettingsKey& key : first.unknownKeys) {
+        requireInvariant(namesALine(key.message),
+                         "an unknown key is told on one line of bounded length that names its line");
+    }
+    const HostSettings& settings = first.settings;
     for (const std::vector<Placement>& after : desktopEdits(settings.placements, widgets)) {
         requireInvariant(reappliedPlacements(settings.placements, settings.placements, after) == after,
                          "a change made on top of the file it was made from is the change itself");
         const std::string rewritten = rewrittenHostSettings(input, settings.placements, after);
         const auto reread = parseHostSettings(rewritten, settingsPath, widgets);
-        const auto* saved = std::get_if<HostSettings>(&reread);
-        requireInvariant(saved && saved->placements == after && saved->scheme == settings.scheme,
+        const auto* saved = std::get_if<HostSettingsRead>(&reread);
+        requireInvariant(saved && saved->settings.placements == after && saved->settings.scheme == settings.scheme,
                          "a change made on the desktop reads back from host.ini as made, the rest as it was");
+        std::set<std::string> kept = {"host"};
+        for (const Placement& placement : after) kept.insert(placement.group);
+        requireInvariant(unknownKeysIn(*saved, kept) == unknownKeysIn(first, kept),
+                         "the keys the host does not read stay in the groups that stay");
     }
 }
 

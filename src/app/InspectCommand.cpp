@@ -1,5 +1,7 @@
 #include "app/InspectCommand.hpp"
 
+#include <CLI/CLI.hpp>
+#include <filesystem>
 #include <variant>
 
 #include "app/SnapshotJson.hpp"
@@ -26,14 +28,25 @@ std::string unreadableReason(const std::filesystem::path& path) {
 
 }  // namespace
 
-int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostream& out, std::ostream& err) {
+void InspectCommand::addOptions(CLI::App& command) {
+    CLI::Option* fileArgument =
+        command.add_option("FILE", file_, "Snapshot file (default: the container's glance.json)");
+    command.add_flag("--sample", sample_, "Print the built-in sample day instead, as a glance.json would hold it")
+        ->excludes(fileArgument);
+}
+
+int InspectCommand::run(const ToolRun& tool, const Clock& clock) {
+    if (sample_) {
+        tool.out << snapshotJson(Store::sample(clock)).dump(2) << "\n";
+        return 0;
+    }
     std::filesystem::path path;
-    if (file) {
-        path = *file;
+    if (file_) {
+        path = *file_;
     } else {
         const auto container = sharedContainer();
         if (!container) {
-            err << "kelda-widgets: no shared container (set KELDA_CONTAINER or --container to an existing folder)\n";
+            tool.err << "kelda-widgets: no shared container (set KELDA_CONTAINER or --container to an existing folder)\n";
             return 1;
         }
         path = *container / snapshotFileName;
@@ -41,21 +54,17 @@ int inspectCommand(const std::optional<std::filesystem::path>& file, std::ostrea
 
     const auto bytes = readSnapshotFile(path);
     if (!bytes) {
-        err << "kelda-widgets: " << path.string() << ": " << unreadableReason(path) << "\n";
+        tool.err << "kelda-widgets: " << path.string() << ": " << unreadableReason(path) << "\n";
         return 1;
     }
 
     const DecodeResult result = decodeSnapshot(*bytes, bytes->capacity() - bytes->size());
     if (const auto* failure = std::get_if<DecodeFailure>(&result)) {
-        err << "kelda-widgets: " << path.string() << ": rejected: " << failure->path << ": " << failure->reason << "\n";
+        tool.err << "kelda-widgets: " << path.string() << ": rejected: " << failure->path << ": " << failure->reason
+                 << "\n";
         return 1;
     }
-    out << snapshotJson(std::get<Snapshot>(result)).dump(2) << "\n";
-    return 0;
-}
-
-int sampleCommand(const Clock& clock, std::ostream& out) {
-    out << snapshotJson(Store::sample(clock)).dump(2) << "\n";
+    tool.out << snapshotJson(std::get<Snapshot>(result)).dump(2) << "\n";
     return 0;
 }
 

@@ -4,10 +4,10 @@
 
 namespace kelda {
 
-int timelineCommand(TimelineRequest request, const Clock& clock, std::ostream& out) {
+int TimelineCommand::run(const ToolRun& tool, const Clock& clock) {
     const GlanceProvider provider(clock);
     nlohmann::ordered_json result;
-    if (request == TimelineRequest::timeline) {
+    if (request_.request() == TimelineRequest::timeline) {
         provider.getTimeline({.isPreview = false}, [&](const Timeline<GlanceEntry>& timeline) {
             auto entries = nlohmann::ordered_json::array();
             for (const GlanceEntry& entry : timeline.entries) entries.push_back(entryJson(entry));
@@ -15,9 +15,9 @@ int timelineCommand(TimelineRequest request, const Clock& clock, std::ostream& o
             result["reload_after"] = timeline.policy.reloadDate.secondsSince1970;
         });
     } else {
-        result["entries"] = nlohmann::ordered_json::array({entryJson(requestEntry(provider, request))});
+        result["entries"] = nlohmann::ordered_json::array({entryJson(requestEntry(provider, request_.request()))});
     }
-    out << result.dump(2) << "\n";
+    tool.out << result.dump(2) << "\n";
     return 0;
 }
 

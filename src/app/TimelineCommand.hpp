@@ -1,13 +1,20 @@
 #pragma once
 
-#include <ostream>
-
-#include "app/ProviderRequest.hpp"
-#include "platform/Clock.hpp"
+#include "app/Command.hpp"
+#include "app/CommandOptions.hpp"
 
 namespace kelda {
 
-/// Asks the provider as the host would and prints what it delivers as JSON.
-int timelineCommand(TimelineRequest request, const Clock& clock, std::ostream& out);
+/// `timeline [--preview | --placeholder]`: asks the provider as the host would and prints what it
+/// delivers as JSON.
+class TimelineCommand final : public Command {
+public:
+    TimelineCommand() : Command("timeline", "Ask the provider as the host would and print the result") {}
+    void addOptions(CLI::App& command) override { request_.addTo(command); }
+    int run(const ToolRun& tool, const Clock& clock) override;
+
+private:
+    RequestFlags request_;
+};
 
 }  // namespace kelda

@@ -7,9 +7,9 @@
 
 namespace kelda {
 
-int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out) {
+int WidgetsCommand::run(const ToolRun& tool, const Clock&) {
     auto list = nlohmann::ordered_json::array();
-    for (const GlanceConfiguration& widget : widgets) {
+    for (const GlanceConfiguration& widget : tool.widgets) {
         auto families = nlohmann::ordered_json::array();
         for (WidgetFamily family : widget.supportedFamilies) families.push_back(familyName(family));
         list.push_back({{"kind", widget.kind},
@@ -17,14 +17,13 @@ int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream
                         {"description", localizedString(widget.description)},
                         {"families", std::move(families)}});
     }
-    out << list.dump(2) << "\n";
+    tool.out << list.dump(2) << "\n";
     return 0;
 }
 
-int treeCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
-                const Clock& clock, std::ostream& out) {
-    const GlanceEntry entry = requestEntry(GlanceProvider(clock), request);
-    out << viewJson(widget.content(entry, environment)).dump(2) << "\n";
+int TreeCommand::runFace(const ChosenFace& face, const ToolRun& tool, const Clock& clock) {
+    const GlanceEntry entry = requestEntry(GlanceProvider(clock), face.request);
+    tool.out << viewJson(face.widget.content(entry, face.environment)).dump(2) << "\n";
     return 0;
 }
 

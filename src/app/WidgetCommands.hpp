@@ -1,22 +1,24 @@
 #pragma once
 
-#include <optional>
-#include <ostream>
-#include <string_view>
-#include <vector>
-
-#include "app/ProviderRequest.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Environment.hpp"
-#include "widgets/KELDAWidgets.hpp"
+#include "app/Command.hpp"
+#include "app/FaceCommand.hpp"
 
 namespace kelda {
 
-/// Lists the bundle's widgets as JSON: kind, display name, description and families.
-int widgetsCommand(const std::vector<GlanceConfiguration>& widgets, std::ostream& out);
+/// `widgets`: lists the bundle's widgets as JSON: kind, display name, description and families.
+class WidgetsCommand final : public Command {
+public:
+    WidgetsCommand() : Command("widgets", "List the bundle's widgets as JSON") {}
+    int run(const ToolRun& tool, const Clock& clock) override;
+};
 
-/// Prints the face the host would draw for `request` as a JSON view tree.
-int treeCommand(const GlanceConfiguration& widget, const Environment& environment, TimelineRequest request,
-                const Clock& clock, std::ostream& out);
+/// `tree WIDGET …`: prints the face the host would draw for the request as a JSON view tree.
+class TreeCommand final : public FaceCommand {
+public:
+    TreeCommand() : FaceCommand("tree", "Print a widget's face as a JSON view tree") {}
+
+private:
+    int runFace(const ChosenFace& face, const ToolRun& tool, const Clock& clock) override;
+};
 
 }  // namespace kelda

@@ -62,19 +62,19 @@ std::vector<Placement> replaced(std::vector<Placement> placements, const Placeme
 class DesktopHost {
 public:
     DesktopHost(GtkApplication* application, const std::vector<GlanceConfiguration>& bundle,
-                const std::filesystem::path& config, HostSettings settings,
+                const std::filesystem::path& config, HostSettingsRead read,
                 std::optional<SchemeSetting> schemeOverride, const Clock& providerClock, Diagnostics diagnostics)
         : application_(application),
           bundle_(&bundle),
           diagnostics_(diagnostics),
-          scheme_(bus(), schemeOverride, settings.scheme, [this](ColorScheme scheme) { showScheme(scheme); }),
+          scheme_(bus(), schemeOverride, read.settings.scheme, [this](ColorScheme scheme) { showScheme(scheme); }),
           roster_(application, config, providerClock, diagnostics_,
                   {.changed = [this](const Placement& placement) {
                        settings_.change(replaced(settings_.settings().placements, placement));
                    },
                    .removed = [this](const Placement& placement) { remove(placement); },
                    .editWidgets = [this] { showGallery(); }}),
-          settings_(config, std::move(settings), bundle, diagnostics_, [this](const HostSettings& shown) {
+          settings_(config, std::move(read), bundle, diagnostics_, [this](const HostSettings& shown) {
               roster_.arrange(shown.placements);
               scheme_.follow(shown.scheme);
           }) {
@@ -242,7 +242,7 @@ private:
 struct RunState {
     const std::vector<GlanceConfiguration>* widgets;
     std::filesystem::path config;
-    HostSettings settings;
+    HostSettingsRead settings;
     const HostOptions* options;
     const Clock* providerClock;
     Diagnostics diagnostics;
@@ -311,8 +311,9 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
             return 2;
         }
         diagnostics.tell(*unusable + "; the widgets stand as they do without host.ini");
-        read = defaultHostSettings(widgets);
+        read = HostSettingsRead{defaultHostSettings(widgets)};
     }
+    for (const UnknownSettingsKey& key : std::get<HostSettingsRead>(read).unknownKeys) diagnostics.tell(key.message);
     g_set_prgname("kelda-widgets");
     const DisplayBackend backend = chooseDisplayBackend();
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -323,7 +324,8 @@ int runDesktopHost(const std::vector<GlanceConfiguration>& widgets, const HostOp
     // After GTK's start, which would otherwise name the class after the program, capitalized.
     gdk_set_program_class("kelda-widgets");
 
-    RunState state{&widgets, config, std::get<HostSettings>(std::move(read)), &options, &providerClock, diagnostics};
+    RunState state{&widgets, config, std::get<HostSettingsRead>(std::move(read)), &options, &providerClock,
+                   diagnostics};
     const GObjectPointer<GtkApplication> application(
         gtk_application_new(hostApplicationId().c_str(), G_APPLICATION_DEFAULT_FLAGS));
     // Served before the application owns its name on the bus, which is the moment the bus hands it

@@ -47,10 +47,11 @@ std::string changeSaid(const std::vector<Placement>& before, const std::vector<P
 
 }  // namespace
 
-SettingsKeeper::SettingsKeeper(std::filesystem::path config, HostSettings settings,
+SettingsKeeper::SettingsKeeper(std::filesystem::path config, HostSettingsRead read,
                                const std::vector<GlanceConfiguration>& bundle, Diagnostics diagnostics, Show show)
     : config_(std::move(config)),
-      settings_(std::move(settings)),
+      settings_(std::move(read.settings)),
+      unknownKeys_(std::move(read.unknownKeys)),
       bundle_(&bundle),
       diagnostics_(diagnostics),
       show_(std::move(show)),
@@ -107,12 +108,25 @@ void SettingsKeeper::reread() {
     auto read = readHostSettings(config_, *bundle_);
     const auto* fault = std::get_if<HostSettingsError>(&read);
     if (fault) diagnostics_.tell(fault->message);
+    auto* settings = std::get_if<HostSettingsRead>(&read);
+    if (settings) tellUnknownKeys(std::move(settings->unknownKeys));
     // A change waiting to be saved goes on top of the file as it is now, which it then follows.
     if (unsavedFrom_) {
         save();
-    } else if (!fault) {
-        follow(std::get<HostSettings>(std::move(read)));
+    } else if (settings) {
+        follow(std::move(settings->settings));
     }
+}
+
+void SettingsKeeper::tellUnknownKeys(std::vector<UnknownSettingsKey> keys) {
+    for (const UnknownSettingsKey& key : keys) {
+        // Known by group and key: a save that moves the lines leaves the same keys in the file.
+        const bool told = std::ranges::any_of(unknownKeys_, [&](const UnknownSettingsKey& each) {
+            return each.group == key.group && each.key == key.key;
+        });
+        if (!told) diagnostics_.tell(key.message);
+    }
+    unknownKeys_ = std::move(keys);
 }
 
 void SettingsKeeper::follow(HostSettings settings) {

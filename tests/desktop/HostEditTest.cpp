@@ -341,7 +341,7 @@ TEST(HostSettingsFollow, AHandEditWithAFaultLeavesEverythingAsItWasAndSaysSoInOn
     renameOver(session.hostSettingsPath(), faulty);
     const auto line = host.errors().waitFor([](const std::string&) { return true; }, linesBefore, 10s);
     ASSERT_TRUE(line) << "nothing said what is wrong";
-    EXPECT_NE(line->find("host.ini: [todos] kind: no widget 'clock'"), std::string::npos) << *line;
+    EXPECT_NE(line->find("host.ini:2: [todos] kind: no widget 'clock'"), std::string::npos) << *line;
     sitOut(1s);  // for a second line that should not come
     EXPECT_EQ(host.errors().count(), linesBefore + 1) << host.errors().text();
     const auto after = session.waitForWindow(todosMedium);
@@ -349,6 +349,35 @@ TEST(HostSettingsFollow, AHandEditWithAFaultLeavesEverythingAsItWasAndSaysSoInOn
     EXPECT_EQ(after->geometry, before->geometry);
     EXPECT_EQ(session.hostWindows().size(), 1u);
     EXPECT_EQ(readText(session.hostSettingsPath()), faulty);
+}
+
+TEST(HostSettingsFollow, AnUnknownKeyIsSaidOnceInOneLineNamingItsLineAndTheHostRunsOn) {
+    HostSession session;
+    const std::filesystem::path path = session.hostSettingsPath();
+    writeText(path, "[todos-medium]\nkind=todos\nfamly=small\nfamily=medium\nanchor=top-left\nx=36\ny=40\n");
+    // A snapshot, so that the host has nothing to say of a missing one among the lines counted here.
+    session.replaceSnapshot(fixture("glance-morning.json"));
+    ChildProcess& host = session.startHost({"--scheme", "light"});
+    ASSERT_TRUE(session.waitForWindow(todosMedium)) << host.errors().text();
+    const std::string placementKeys = " (try kind, family, anchor, x, y or monitor)";
+    const std::string famly =
+        "kelda-widgets: " + path.string() + ":3: [todos-medium] famly: unknown key, ignored" + placementKeys;
+    EXPECT_TRUE(host.errors().waitFor([&](const std::string& line) { return line == famly; }, 0, 10s))
+        << host.errors().text();
+
+    // The host's own save reads back the same key, and a hand edit that keeps it adds another.
+    drag(session.display(), todosMedium.x + 200, todosMedium.y + 150, 100, 0);
+    ASSERT_TRUE(eventually([&] { return readText(path).find("\nx=136\n") != std::string::npos; })) << readText(path);
+    EXPECT_NE(readText(path).find("\nfamly=small\n"), std::string::npos) << readText(path);
+    renameOver(path, readText(path) + "colour=red\n");
+    const std::string colour =
+        "kelda-widgets: " + path.string() + ":8: [todos-medium] colour: unknown key, ignored" + placementKeys;
+    EXPECT_TRUE(host.errors().waitFor([&](const std::string& line) { return line == colour; }, 0, 10s))
+        << host.errors().text();
+    sitOut(1s);  // for a line said again, which should not come
+    EXPECT_EQ(host.errors().lines(), (std::vector<std::string>{famly, colour}));
+    EXPECT_TRUE(host.running());
+    EXPECT_EQ(session.hostWindows().size(), 1u);
 }
 
 /// Makes `folder` refuse new files, even to the superuser where the file system can: undone when it goes.

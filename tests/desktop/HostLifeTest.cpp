@@ -199,7 +199,7 @@ TEST(HostLife, WithoutADisplayOneLineAndExit1) {
     EXPECT_EQ(done.errorLines.size(), 1u) << done.err;
 }
 
-TEST(HostLife, ABadHostIniIsOneLineNamingFileGroupAndKeyAndExit2) {
+TEST(HostLife, ABadHostIniIsOneLineNamingFileLineGroupAndKeyAndExit2) {
     HostSession session;
     struct Case {
         const char* fixture;
@@ -208,11 +208,11 @@ TEST(HostLife, ABadHostIniIsOneLineNamingFileGroupAndKeyAndExit2) {
         bool atDefaultPath;
     };
     const Case cases[] = {
-        {"reject-unknown-kind.ini", "[clock] kind", false},
-        {"reject-family-not-offered.ini", "[ask] family", false},
-        {"reject-x-not-a-number.ini", "[todos] x", false},
-        {"reject-unknown-scheme.ini", "[host] scheme", false},
-        {"reject-unknown-anchor.ini", "[todos] anchor", true},
+        {"reject-unknown-kind.ini", ":2: [clock] kind", false},
+        {"reject-family-not-offered.ini", ":3: [ask] family", false},
+        {"reject-x-not-a-number.ini", ":3: [todos] x", false},
+        {"reject-unknown-scheme.ini", ":2: [host] scheme", false},
+        {"reject-unknown-anchor.ini", ":3: [todos] anchor", true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.fixture);
@@ -229,8 +229,7 @@ TEST(HostLife, ABadHostIniIsOneLineNamingFileGroupAndKeyAndExit2) {
         const Completion done = session.runTool(arguments, 30s);
         EXPECT_EQ(done.status, ExitStatus::exited(2));
         ASSERT_EQ(done.errorLines.size(), 1u) << done.err;
-        EXPECT_NE(done.errorLines[0].find(path.string()), std::string::npos) << done.errorLines[0];
-        EXPECT_NE(done.errorLines[0].find(each.place), std::string::npos) << done.errorLines[0];
+        EXPECT_NE(done.errorLines[0].find(path.string() + each.place), std::string::npos) << done.errorLines[0];
     }
     EXPECT_TRUE(session.hostWindows().empty());
 }

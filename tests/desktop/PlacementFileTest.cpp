@@ -48,8 +48,8 @@ std::vector<Placement> readBack(const testing::TemporaryDirectory& folder, std::
     const std::filesystem::path path = folder.path() / "read-back.ini";
     writeText(path, text);
     const auto read = readHostSettings(path, bundle());
-    return std::holds_alternative<HostSettings>(read) ? std::get<HostSettings>(read).placements
-                                                      : std::vector<Placement>{};
+    return std::holds_alternative<HostSettingsRead>(read) ? std::get<HostSettingsRead>(read).settings.placements
+                                                          : std::vector<Placement>{};
 }
 
 // A file as a person keeps it: comments above and within groups, a key the host does not know,

@@ -76,7 +76,7 @@ private:
     std::filesystem::path directory_;
 };
 
-std::string messageOf(const std::variant<HostSettings, HostSettingsError>& result) {
+std::string messageOf(const std::variant<HostSettingsRead, HostSettingsError>& result) {
     const auto* error = std::get_if<HostSettingsError>(&result);
     return error ? error->message : "(read without fault)";
 }
@@ -89,10 +89,10 @@ TEST(HostSettingsFile, FixtureOutcomeFollowsItsName) {
         const bool accept = name.starts_with("accept-");
         ASSERT_TRUE(accept || name.starts_with("reject-"));
         const auto result = readHostSettings(entry.path(), bundle());
-        EXPECT_EQ(std::holds_alternative<HostSettings>(result), accept);
+        EXPECT_EQ(std::holds_alternative<HostSettingsRead>(result), accept);
         if (!accept) {
             const std::string message = messageOf(result);
-            EXPECT_THAT(message, StartsWith(entry.path().string() + ": "));
+            EXPECT_THAT(message, ::testing::ContainsRegex("^" + entry.path().string() + ":[1-9][0-9]*: "));
             // One line that quotes at most 200 characters of the file, none of them a control character.
             EXPECT_LT(message.size(), entry.path().string().size() + 400) << message;
             EXPECT_TRUE(std::ranges::none_of(message, [](unsigned char byte) { return byte < 0x20 || byte == 0x7f; }))
@@ -101,46 +101,111 @@ TEST(HostSettingsFile, FixtureOutcomeFollowsItsName) {
     }
 }
 
-TEST(HostSettingsFile, FaultNamesGroupKeyAndWhatIsWrong) {
+TEST(HostSettingsFile, FaultNamesLineGroupKeyAndWhatIsWrong) {
     struct Case {
         std::string_view fixture;
+        /// Where the fault is: the line, then the group and key.
         std::string where;
         std::string what;
     };
     const Case cases[] = {
-        {"reject-unknown-kind.ini", "[clock] kind: ", "no widget 'clock' (try needs-ok, numbers, todos, next-up or ask)"},
-        {"reject-missing-kind.ini", "[todos] kind: ", "missing"},
-        {"reject-family-not-offered.ini", "[ask] family: ", "ask widget is not offered in the medium family (try small)"},
-        {"reject-unknown-family.ini", "[todos] family: ", "expected small or medium, not 'large'"},
-        {"reject-unknown-anchor.ini", "[todos] anchor: ",
+        {"reject-unknown-kind.ini", "2: [clock] kind: ", "no widget 'clock' (try needs-ok, numbers, todos, next-up or ask)"},
+        {"reject-missing-kind.ini", "1: [todos] kind: ", "missing"},
+        {"reject-family-not-offered.ini", "3: [ask] family: ", "ask widget is not offered in the medium family (try small)"},
+        {"reject-unknown-family.ini", "3: [todos] family: ", "expected small or medium, not 'large'"},
+        {"reject-unknown-anchor.ini", "3: [todos] anchor: ",
          "expected top-left, top-right, bottom-left or bottom-right, not 'centre'"},
-        {"reject-x-not-a-number.ini", "[todos] x: ", "expected a number of points, not 'ten'"},
-        {"reject-x-infinite.ini", "[todos] x: ", "not 'inf'"},
-        {"reject-y-negative.ini", "[todos] y: ", "expected 0 to 32767 points, not '-4'"},
-        {"reject-x-beyond-any-screen.ini", "[todos] x: ", "expected 0 to 32767 points, not '1e30'"},
-        {"reject-y-past-the-coordinate-range.ini", "[todos] y: ", "not '32768'"},
-        {"reject-monitor-beyond-an-integer.ini", "[todos] monitor: ", "not '99999999999'"},
-        {"reject-control-bytes-escaped.ini", "[todos] kind: ", R"(no widget 'to\x01\x1B[2Jdos')"},
-        {"reject-long-value-cut.ini", "[todos] kind: ", "no widget '" + std::string(200, 'A') + "…'"},
-        {"reject-long-group-cut.ini", "[" + std::string(200, 'G') + "…] kind: ", "no widget 'clock'"},
-        {"reject-control-bytes-in-a-line-escaped.ini", "", R"(\x01\x02\x1B[2JBBB)"},
-        {"reject-y-with-unit.ini", "[todos] y: ", "not '12pt'"},
-        {"reject-monitor-negative.ini", "[todos] monitor: ",
+        {"reject-x-not-a-number.ini", "3: [todos] x: ", "expected a number of points, not 'ten'"},
+        {"reject-x-infinite.ini", "3: [todos] x: ", "not 'inf'"},
+        {"reject-y-negative.ini", "3: [todos] y: ", "expected 0 to 32767 points, not '-4'"},
+        {"reject-x-beyond-any-screen.ini", "4: [todos] x: ", "expected 0 to 32767 points, not '1e30'"},
+        {"reject-y-past-the-coordinate-range.ini", "3: [todos] y: ", "not '32768'"},
+        {"reject-monitor-beyond-an-integer.ini", "3: [todos] monitor: ", "not '99999999999'"},
+        {"reject-control-bytes-escaped.ini", "2: [todos] kind: ", R"(no widget 'to\x01\x1B[2Jdos')"},
+        {"reject-long-value-cut.ini", "2: [todos] kind: ", "no widget '" + std::string(200, 'A') + "…'"},
+        {"reject-long-group-cut.ini", "2: [" + std::string(200, 'G') + "…] kind: ", "no widget 'clock'"},
+        {"reject-control-bytes-in-a-line-escaped.ini", "3: ", R"(\x01\x02\x1B[2JBBB)"},
+        {"reject-key-before-group.ini", "1: ", "does not start with a group"},
+        {"reject-y-with-unit.ini", "3: [todos] y: ", "not '12pt'"},
+        {"reject-monitor-negative.ini", "3: [todos] monitor: ",
          "expected a monitor's index (0 or more), its connector's name such as HDMI-A-1, or its make and model, "
          "or several of them separated by commas, the first present winning, not '-1'"},
-        {"reject-monitor-empty-in-a-list.ini", "[todos] monitor: ", "not 'HDMI-A-1,,DP-2'"},
-        {"reject-monitor-fraction.ini", "[todos] monitor: ", "not '1.5'"},
-        {"reject-unknown-scheme.ini", "[host] scheme: ", "expected auto, light or dark, not 'sepia'"},
-        {"reject-first-fault-wins.ini", "[numbers] x: ", "not '-1'"},
-        {"reject-escaped-value-stays-one-line.ini", "[todos] kind: ", R"(no widget 'to\ndos')"},
-        {"reject-not-utf8.ini", "", "not UTF-8"},
+        {"reject-monitor-empty-in-a-list.ini", "3: [todos] monitor: ", "not 'HDMI-A-1,,DP-2'"},
+        {"reject-monitor-fraction.ini", "3: [todos] monitor: ", "not '1.5'"},
+        {"reject-unknown-scheme.ini", "2: [host] scheme: ", "expected auto, light or dark, not 'sepia'"},
+        {"reject-first-fault-wins.ini", "3: [numbers] x: ", "not '-1'"},
+        {"reject-escaped-value-stays-one-line.ini", "2: [todos] kind: ", R"(no widget 'to\ndos')"},
+        {"reject-not-utf8.ini", "3: ", "not UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         const std::filesystem::path path = dataFolder / c.fixture;
         const std::string message = messageOf(readHostSettings(path, bundle()));
-        EXPECT_THAT(message, StartsWith(path.string() + ": " + std::string(c.where)));
+        EXPECT_THAT(message, StartsWith(path.string() + ":" + std::string(c.where)));
         EXPECT_THAT(message, HasSubstr(c.what));
+    }
+}
+
+TEST(HostSettingsFile, FaultNamesTheLineThatCounts) {
+    struct Case {
+        const char* what;
+        std::string file;
+        /// What the message says after the file's name.
+        std::string says;
+    };
+    const Case cases[] = {
+        {"after a comment", "# mine\n[todos]\nkind=todo\n", ":3: [todos] kind: no widget 'todo'"},
+        {"the last of a key written twice", "[a]\nx=1\nkind=todos\nx=ten\n", ":4: [a] x: expected a number"},
+        {"a group written in two places", "[a]\nkind=todos\n\n[b]\nkind=ask\n[a]\nfamily=large\n",
+         ":7: [a] family: expected small or medium, not 'large'"},
+        {"a group's own fault, at its first header", "[b]\nkind=ask\n[a]\nx=1\n[a]\ny=2\n",
+         ":3: [a] kind: missing"},
+        {"indented, with Windows line ends", "  [a]\r\n\tkind = todo\r\n", ":2: [a] kind: no widget 'todo'"},
+        {"a line GLib cannot read", "[a]\nkind=todos\n\n# note\nnot a line\n[b]\n", ":5: Key file contains line"},
+        {"bytes that are not UTF-8 below a comment with some", "# caf\xe9\n[a]\nkind=todos\nnote=caf\xe9\n",
+         ":4: not UTF-8 text"},
+    };
+    const ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = folder.write(c.file);
+        EXPECT_THAT(messageOf(readHostSettings(path, bundle())), StartsWith(path.string() + c.says));
+    }
+}
+
+TEST(HostSettingsFile, UnknownKeysAreNamedOnceEachWithTheKeysTheGroupTakes) {
+    const std::string placementKeys = " (try kind, family, anchor, x, y or monitor)";
+    struct Case {
+        const char* what;
+        std::string file;
+        /// The messages after the file's name.
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"a misspelt key", "[todos]\nkind=todos\nfamly=medium\n",
+         {":3: [todos] famly: unknown key, ignored" + placementKeys}},
+        {"written twice, at the last", "[todos]\nfamly=medium\nkind=todos\nfamly=small\n",
+         {":4: [todos] famly: unknown key, ignored" + placementKeys}},
+        {"in the host's group", "[host]\nschme=dark\n[todos]\nkind=todos\n",
+         {":2: [host] schme: unknown key, ignored (try scheme)"}},
+        {"in two groups, in the file's order", "[b]\nkind=ask\nnote=2\n[a]\nnote=1\nkind=todos\n",
+         {":3: [b] note: unknown key, ignored" + placementKeys, ":5: [a] note: unknown key, ignored" + placementKeys}},
+        {"a long key, cut", "[a]\nkind=todos\n" + std::string(300, 'k') + "=1\n",
+         {":3: [a] " + std::string(200, 'k') + "…: unknown key, ignored" + placementKeys}},
+        {"a comment that reads like a key", "# famly=small\n[a]\nkind=todos\n", {}},
+    };
+    const ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = folder.write(c.file);
+        const auto result = readHostSettings(path, bundle());
+        ASSERT_TRUE(std::holds_alternative<HostSettingsRead>(result)) << messageOf(result);
+        std::vector<std::string> says;
+        for (const UnknownSettingsKey& key : std::get<HostSettingsRead>(result).unknownKeys) {
+            EXPECT_THAT(key.message, StartsWith(path.string()));
+            says.push_back(key.message.substr(path.string().size()));
+        }
+        EXPECT_EQ(says, c.says);
     }
 }
 
@@ -175,8 +240,8 @@ TEST(HostSettingsFile, AcceptedFileGivesItsPlacementsInFileOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         const auto result = readHostSettings(dataFolder / c.fixture, bundle());
-        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
-        EXPECT_EQ(std::get<HostSettings>(result), c.expected);
+        ASSERT_TRUE(std::holds_alternative<HostSettingsRead>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettingsRead>(result).settings, c.expected);
     }
 }
 
@@ -184,8 +249,8 @@ TEST(HostSettingsFile, KindMayBeWhole) {
     const ScratchFolder folder;
     const auto result =
         readHostSettings(folder.write("[a]\nkind=" + std::string(hostBundleIdentifier) + ".next-up\n"), bundle());
-    ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
-    EXPECT_EQ(std::get<HostSettings>(result).placements.at(0).widget, widget("next-up"));
+    ASSERT_TRUE(std::holds_alternative<HostSettingsRead>(result)) << messageOf(result);
+    EXPECT_EQ(std::get<HostSettingsRead>(result).settings.placements.at(0).widget, widget("next-up"));
 }
 
 TEST(HostSettingsFile, SchemeFollowsTheHostGroup) {
@@ -202,8 +267,8 @@ TEST(HostSettingsFile, SchemeFollowsTheHostGroup) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const auto result = readHostSettings(folder.write(c.file), bundle());
-        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
-        EXPECT_EQ(std::get<HostSettings>(result).scheme, c.expected);
+        ASSERT_TRUE(std::holds_alternative<HostSettingsRead>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettingsRead>(result).settings.scheme, c.expected);
     }
 }
 
@@ -212,8 +277,8 @@ TEST(HostSettingsFile, MissingFileGivesTheDefaultAndAFolderIsAFault) {
     for (const auto& path : {folder.directory() / "absent.ini", folder.directory() / "absent" / "host.ini"}) {
         SCOPED_TRACE(path.string());
         const auto result = readHostSettings(path, bundle());
-        ASSERT_TRUE(std::holds_alternative<HostSettings>(result)) << messageOf(result);
-        EXPECT_EQ(std::get<HostSettings>(result), defaultHostSettings(bundle()));
+        ASSERT_TRUE(std::holds_alternative<HostSettingsRead>(result)) << messageOf(result);
+        EXPECT_EQ(std::get<HostSettingsRead>(result).settings, defaultHostSettings(bundle()));
     }
     EXPECT_THAT(messageOf(readHostSettings(folder.directory(), bundle())),
                 StartsWith(folder.directory().string() + ": "));

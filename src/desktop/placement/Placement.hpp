@@ -47,9 +47,29 @@ struct HostSettings {
     bool operator==(const HostSettings&) const = default;
 };
 
-/// A fault in host.ini, as one line naming the file, the group and key, and what is wrong.
+/// A fault in host.ini, as one line naming the file and the line, the group and key, and what is
+/// wrong: "host.ini:2: [clock] kind: no widget 'clock' (…)", the way compilers name places, so that
+/// editors jump to it.
 struct HostSettingsError {
     std::string message;
+};
+
+/// A key host.ini holds that the host does not read: no fault, for a file written by a later
+/// version still reads, and it stays in the file as written, but a misspelt key should not pass
+/// without a word.
+struct UnknownSettingsKey {
+    std::string group;
+    std::string key;
+    /// One line naming the file and the key's line, the group and key, and the keys the group takes.
+    std::string message;
+
+    bool operator==(const UnknownSettingsKey&) const = default;
+};
+
+/// host.ini as read: what it says, and the keys in it the host does not read, in the file's order.
+struct HostSettingsRead {
+    HostSettings settings;
+    std::vector<UnknownSettingsKey> unknownKeys;
 };
 
 /// `${XDG_CONFIG_HOME:-~/.config}/kelda-widgets/host.ini`.
@@ -62,16 +82,17 @@ HostSettings defaultHostSettings(const std::vector<GlanceConfiguration>& widgets
 constexpr std::size_t hostSettingsLimit = 1024 * 1024;
 
 /// What host.ini holding `text` says; a file that places no widget gives the default placement.
-/// Faults name `path`. The placements point into `widgets`.
-std::variant<HostSettings, HostSettingsError> parseHostSettings(std::string_view text,
-                                                                const std::filesystem::path& path,
-                                                                const std::vector<GlanceConfiguration>& widgets);
+/// Faults and unknown keys name `path` and the line (from 1) of the key, or of the group where the
+/// fault is the group's. The placements point into `widgets`.
+std::variant<HostSettingsRead, HostSettingsError> parseHostSettings(std::string_view text,
+                                                                    const std::filesystem::path& path,
+                                                                    const std::vector<GlanceConfiguration>& widgets);
 
 /// Reads host.ini at `path`; a missing file, or one that places no widget, gives the default placement.
 /// What is not a regular file is refused at once, without waiting on it. The placements point into
 /// `widgets`. Never writes the file.
-std::variant<HostSettings, HostSettingsError> readHostSettings(const std::filesystem::path& path,
-                                                               const std::vector<GlanceConfiguration>& widgets);
+std::variant<HostSettingsRead, HostSettingsError> readHostSettings(const std::filesystem::path& path,
+                                                                   const std::vector<GlanceConfiguration>& widgets);
 
 /// "no widget '<name>' (try needs-ok, numbers, todos, next-up or ask)", with `name` quoted safely.
 std::string noWidgetNamed(std::string_view name, const std::vector<GlanceConfiguration>& widgets);

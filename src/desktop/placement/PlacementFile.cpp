@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "desktop/base/QuotedText.hpp"
+#include "desktop/placement/SettingsLines.hpp"
 #include "utility/files/EditedFile.hpp"
 
 // GKeyFile reads host.ini, but its writer is not used here: it keeps a comment that stands above a
@@ -18,39 +19,6 @@
 namespace kelda {
 
 namespace {
-
-/// A line of host.ini, as GKeyFile reads it.
-struct Line {
-    enum class Kind { comment, group, key };
-
-    std::string text;
-    /// Comments include blank lines, and lines GKeyFile would refuse, which are left as they are.
-    Kind kind = Kind::comment;
-    /// The group's name on a group line, the key on a key line.
-    std::string name;
-
-    bool blank() const {
-        return std::ranges::all_of(text, [](char character) { return g_ascii_isspace(character); });
-    }
-};
-
-Line classify(std::string text) {
-    std::string_view content = text;
-    while (!content.empty() && g_ascii_isspace(content.front())) content.remove_prefix(1);
-    if (content.empty() || content.front() == '#') return Line{std::move(text)};
-    if (content.front() == '[') {
-        const std::size_t close = content.find(']');
-        if (close == std::string_view::npos) return Line{std::move(text)};
-        std::string name(content.substr(1, close - 1));
-        return Line{std::move(text), Line::Kind::group, std::move(name)};
-    }
-    const std::size_t equals = content.find('=');
-    if (equals == std::string_view::npos) return Line{std::move(text)};
-    std::string_view key = content.substr(0, equals);
-    while (!key.empty() && g_ascii_isspace(key.back())) key.remove_suffix(1);
-    std::string name(key);
-    return Line{std::move(text), Line::Kind::key, std::move(name)};
-}
 
 /// A key of a placement's group and its value as written; no value where the key is left out.
 struct Entry {
@@ -82,19 +50,14 @@ const Placement* findGroup(const std::vector<Placement>& placements, const std::
 /// host.ini as lines, changed a group or a key at a time. A group written in several places is
 /// one group, as GKeyFile reads it, and where a key is written twice the last one counts.
 class SettingsText {
+    using Kind = SettingsLine::Kind;
+
 public:
-    explicit SettingsText(std::string_view text) {
-        // The newline that ends the last line opens no line of its own.
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            lines_.push_back(classify(std::string(text.substr(start, end - start))));
-            start = end + 1;
-        }
-    }
+    explicit SettingsText(std::string_view text) : lines_(settingsLines(text)) {}
 
     std::string text() const {
         std::string joined;
-        for (const Line& line : lines_) joined += line.text + "\n";
+        for (const SettingsLine& line : lines_) joined += line.text + "\n";
         return joined;
     }
 
@@ -104,13 +67,13 @@ public:
         const std::vector<std::size_t> found = keyLines(group, key);
         std::string line = key + "=" + value;
         if (!found.empty()) {
-            lines_[found.back()] = Line{std::move(line), Line::Kind::key, key};
+            lines_[found.back()] = SettingsLine{std::move(line), Kind::key, key};
             return;
         }
         // After the group's last key: what follows it may well be the comment on the next group.
         const std::size_t header = headers(group).back();
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKeyEnd(header)),
-                      Line{std::move(line), Line::Kind::key, key});
+                      SettingsLine{std::move(line), Kind::key, key});
     }
 
     void remove(const std::string& group, const std::string& key) {
@@ -128,7 +91,7 @@ public:
         for (auto part = found.rbegin(); part != found.rend(); ++part) {
             const std::size_t header = *part;
             std::size_t start = header;
-            while (start > 0 && lines_[start - 1].kind == Line::Kind::comment && !lines_[start - 1].blank()) --start;
+            while (start > 0 && lines_[start - 1].kind == Kind::comment && !lines_[start - 1].blank()) --start;
             if (start == 0) start = header;
             erase(start, lastKeyEnd(header));
             const bool blankBefore = start == 0 || lines_[start - 1].blank();
@@ -144,11 +107,11 @@ public:
     }
 
     void addGroup(const std::string& group, const std::vector<Entry>& entries) {
-        if (!lines_.empty() && !lines_.back().blank()) lines_.push_back(Line{});
-        lines_.push_back(Line{"[" + group + "]", Line::Kind::group, group});
+        if (!lines_.empty() && !lines_.back().blank()) lines_.push_back(SettingsLine{});
+        lines_.push_back(SettingsLine{"[" + group + "]", Kind::group, group});
         for (const Entry& entry : entries) {
             if (!entry.value) continue;
-            lines_.push_back(Line{std::string(entry.key) + "=" + *entry.value, Line::Kind::key, entry.key});
+            lines_.push_back(SettingsLine{std::string(entry.key) + "=" + *entry.value, Kind::key, entry.key});
         }
     }
 
@@ -156,7 +119,7 @@ private:
     std::vector<std::size_t> headers(const std::string& group) const {
         std::vector<std::size_t> found;
         for (std::size_t index = 0; index < lines_.size(); ++index) {
-            if (lines_[index].kind == Line::Kind::group && lines_[index].name == group) found.push_back(index);
+            if (lines_[index].kind == Kind::group && lines_[index].name == group) found.push_back(index);
         }
         return found;
     }
@@ -165,9 +128,9 @@ private:
     /// header when it has none.
     std::size_t lastKeyEnd(std::size_t header) const {
         std::size_t end = header + 1;
-        for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+        for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Kind::group;
              ++index) {
-            if (lines_[index].kind == Line::Kind::key) end = index + 1;
+            if (lines_[index].kind == Kind::key) end = index + 1;
         }
         return end;
     }
@@ -175,9 +138,9 @@ private:
     std::vector<std::size_t> keyLines(const std::string& group, const std::string& key) const {
         std::vector<std::size_t> found;
         for (const std::size_t header : headers(group)) {
-            for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Line::Kind::group;
+            for (std::size_t index = header + 1; index < lines_.size() && lines_[index].kind != Kind::group;
                  ++index) {
-                if (lines_[index].kind == Line::Kind::key && lines_[index].name == key) found.push_back(index);
+                if (lines_[index].kind == Kind::key && lines_[index].name == key) found.push_back(index);
             }
         }
         return found;
@@ -188,7 +151,7 @@ private:
         lines_.erase(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to));
     }
 
-    std::vector<Line> lines_;
+    std::vector<SettingsLine> lines_;
 };
 
 /// `message` on one line, as a file name or a system's message may hold a line break.
@@ -264,12 +227,12 @@ std::variant<HostSettings, HostSettingsBusy, HostSettingsError> saveHostSettings
         const std::string text = current.value_or("");
         auto now = parseHostSettings(text, path, widgets);
         if (std::holds_alternative<HostSettingsError>(now)) return FileFault{"the file has a fault; fix it to save again"};
-        const std::vector<Placement>& placements = std::get<HostSettings>(now).placements;
+        const std::vector<Placement>& placements = std::get<HostSettingsRead>(now).settings.placements;
         const std::string rewritten =
             rewrittenHostSettings(text, placements, reappliedPlacements(placements, before, after));
         auto saved = parseHostSettings(rewritten, path, widgets);
         if (const auto* error = std::get_if<HostSettingsError>(&saved)) return FileFault{error->message};
-        settings = std::get<HostSettings>(std::move(saved));
+        settings = std::get<HostSettingsRead>(std::move(saved)).settings;
         return rewritten;
     };
     const auto saved = saveEditedFile(path, hostSettingsLimit, edit);

@@ -123,10 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileScaleFewFiles,
                                            FewFilesCase{"ThreeHundredByAnEdit", 3, 300}),
                          [](const auto& each) { return std::string(each.param.name); });
 
-/// A host.ini the host refuses at start, and what its one line must name.
+/// A host.ini the host refuses at start, and what its one line must name: the line, and what is there.
 struct RefusedCase {
     const char* name;
     std::string text;
+    int line;
     const char* names;
 };
 
@@ -142,7 +143,9 @@ TEST_P(HostileScaleRefused, InOneBoundedLine) {
     EXPECT_EQ(done.status, ExitStatus::exited(2));
     ASSERT_EQ(done.errorLines.size(), 1u) << done.err.substr(0, 2000);
     const std::string& line = done.errorLines.front();
-    EXPECT_TRUE(line.starts_with("kelda-widgets: " + session.hostSettingsPath().string() + ": ")) << line;
+    EXPECT_TRUE(line.starts_with("kelda-widgets: " + session.hostSettingsPath().string() + ":" +
+                                 std::to_string(GetParam().line) + ": "))
+        << line;
     EXPECT_NE(line.find(GetParam().names), std::string::npos) << line;
     // The path, the group, the key and what is wrong, around at most 200 quoted characters.
     EXPECT_LT(line.size(), session.hostSettingsPath().string().size() + 400) << line;
@@ -153,10 +156,10 @@ TEST_P(HostileScaleRefused, InOneBoundedLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileScaleRefused,
     ::testing::Values(
-        RefusedCase{"XBeyondAnyScreen", "[todos]\nkind=todos\nx=1e30\n", "[todos] x"},
+        RefusedCase{"XBeyondAnyScreen", "[todos]\nkind=todos\nx=1e30\n", 3, "[todos] x"},
         RefusedCase{"ControlBytesInALongValue",
-                    "[todos]\nkind=\x01\x1b[2J\x7f" + std::string(5000, 'A') + "\n", "[todos] kind"},
-        RefusedCase{"ControlBytesInALongLine", "[todos]\n\x01\x02\x1b[2J" + std::string(5000, 'B') + "\n",
+                    "[todos]\nkind=\x01\x1b[2J\x7f" + std::string(5000, 'A') + "\n", 2, "[todos] kind"},
+        RefusedCase{"ControlBytesInALongLine", "[todos]\n\x01\x02\x1b[2J" + std::string(5000, 'B') + "\n", 2,
                     "contains line"}),
     [](const auto& each) { return std::string(each.param.name); });
 
