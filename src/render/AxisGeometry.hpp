@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/View.hpp"
+#include "render/Geometry.hpp"
+
+/// The pieces the layout engine is made of; nothing outside it uses them.
+namespace kelda::layout {
+
+/// The axis a stack lays its children along.
+enum class Axis { horizontal, vertical };
+
+/// Where a stack puts a child that is narrower than the stack across its axis.
+enum class CrossAlignment { start, center, end };
+
+// Lengths along and across an axis, so that one stack algorithm serves rows and columns. These run
+// for every child a stack offers a length to, so they are inline.
+inline double along(Size size, Axis axis) { return axis == Axis::horizontal ? size.width : size.height; }
+inline double across(Size size, Axis axis) { return axis == Axis::horizontal ? size.height : size.width; }
+inline std::optional<double> along(ProposedSize proposal, Axis axis) {
+    return axis == Axis::horizontal ? proposal.width : proposal.height;
+}
+inline std::optional<double> across(ProposedSize proposal, Axis axis) {
+    return axis == Axis::horizontal ? proposal.height : proposal.width;
+}
+inline Size sizeOn(Axis axis, double alongLength, double acrossLength) {
+    return axis == Axis::horizontal ? Size{alongLength, acrossLength} : Size{acrossLength, alongLength};
+}
+inline ProposedSize proposalOn(Axis axis, std::optional<double> alongLength, std::optional<double> acrossLength) {
+    return axis == Axis::horizontal ? ProposedSize{alongLength, acrossLength} : ProposedSize{acrossLength, alongLength};
+}
+
+/// The proposal of exactly `size`.
+inline ProposedSize exactly(Size size) { return ProposedSize{size.width, size.height}; }
+
+/// How much of `freeLength` goes before a child aligned by `alignment`: none, half or all of it.
+double offset(double freeLength, HorizontalAlignment alignment);
+double offset(double freeLength, VerticalAlignment alignment);
+double offset(double freeLength, CrossAlignment alignment);
+
+/// Where a view of `size` sits inside `area` by `alignment` (outside it when it is larger).
+Rect aligned(Size size, Rect area, Alignment alignment);
+
+/// The smallest rectangle that covers both.
+Rect united(Rect a, Rect b);
+
+}  // namespace kelda::layout
