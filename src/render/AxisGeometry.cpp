@@ -4,36 +4,36 @@
 
 namespace kelda::layout {
 
-double offset(double freeLength, HorizontalAlignment alignment) {
+AxisAlignment onAxis(HorizontalAlignment alignment) {
     switch (alignment) {
-        case HorizontalAlignment::leading: return 0;
-        case HorizontalAlignment::center: return freeLength / 2;
-        case HorizontalAlignment::trailing: return freeLength;
+        case HorizontalAlignment::leading: return AxisAlignment::start;
+        case HorizontalAlignment::center: return AxisAlignment::center;
+        case HorizontalAlignment::trailing: return AxisAlignment::end;
     }
-    return 0;
+    return AxisAlignment::center;
 }
 
-double offset(double freeLength, VerticalAlignment alignment) {
+AxisAlignment onAxis(VerticalAlignment alignment) {
     switch (alignment) {
-        case VerticalAlignment::top: return 0;
-        case VerticalAlignment::center: return freeLength / 2;
-        case VerticalAlignment::bottom: return freeLength;
+        case VerticalAlignment::top: return AxisAlignment::start;
+        case VerticalAlignment::center: return AxisAlignment::center;
+        case VerticalAlignment::bottom: return AxisAlignment::end;
     }
-    return 0;
+    return AxisAlignment::center;
 }
 
-double offset(double freeLength, CrossAlignment alignment) {
+double offset(double freeLength, AxisAlignment alignment) {
     switch (alignment) {
-        case CrossAlignment::start: return 0;
-        case CrossAlignment::center: return freeLength / 2;
-        case CrossAlignment::end: return freeLength;
+        case AxisAlignment::start: return 0;
+        case AxisAlignment::center: return freeLength / 2;
+        case AxisAlignment::end: return freeLength;
     }
     return 0;
 }
 
 Rect aligned(Size size, Rect area, Alignment alignment) {
-    return Rect{area.x + offset(area.width - size.width, alignment.horizontal),
-                area.y + offset(area.height - size.height, alignment.vertical), size.width, size.height};
+    return Rect{area.x + offset(area.width - size.width, onAxis(alignment.horizontal)),
+                area.y + offset(area.height - size.height, onAxis(alignment.vertical)), size.width, size.height};
 }
 
 Rect united(Rect a, Rect b) {

@@ -11,8 +11,12 @@ namespace kelda::layout {
 /// The axis a stack lays its children along.
 enum class Axis { horizontal, vertical };
 
-/// Where a stack puts a child that is narrower than the stack across its axis.
-enum class CrossAlignment { start, center, end };
+/// Where a view sits on one axis of a larger box: a frame's or background's alignment on either
+/// axis, a stack's across its own.
+enum class AxisAlignment { start, center, end };
+
+AxisAlignment onAxis(HorizontalAlignment alignment);
+AxisAlignment onAxis(VerticalAlignment alignment);
 
 // Lengths along and across an axis, so that one stack algorithm serves rows and columns. These run
 // for every child a stack offers a length to, so they are inline.
@@ -34,10 +38,8 @@ inline ProposedSize proposalOn(Axis axis, std::optional<double> alongLength, std
 /// The proposal of exactly `size`.
 inline ProposedSize exactly(Size size) { return ProposedSize{size.width, size.height}; }
 
-/// How much of `freeLength` goes before a child aligned by `alignment`: none, half or all of it.
-double offset(double freeLength, HorizontalAlignment alignment);
-double offset(double freeLength, VerticalAlignment alignment);
-double offset(double freeLength, CrossAlignment alignment);
+/// How much of `freeLength` goes before a view aligned by `alignment`: none, half or all of it.
+double offset(double freeLength, AxisAlignment alignment);
 
 /// Where a view of `size` sits inside `area` by `alignment` (outside it when it is larger).
 Rect aligned(Size size, Rect area, Alignment alignment);

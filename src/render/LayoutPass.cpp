@@ -19,21 +19,15 @@ constexpr double systemImageWidthPerSize = 0.8;
 constexpr double systemImageHeightPerSize = 1.0;
 
 StackStyle styleOf(const node::VStack& stack) {
-    const CrossAlignment alignment = stack.alignment == HorizontalAlignment::leading    ? CrossAlignment::start
-                                     : stack.alignment == HorizontalAlignment::trailing ? CrossAlignment::end
-                                                                                        : CrossAlignment::center;
-    return StackStyle{Axis::vertical, stack.spacing.value_or(defaultSpacing), alignment};
+    return StackStyle{Axis::vertical, stack.spacing.value_or(defaultSpacing), onAxis(stack.alignment)};
 }
 
 StackStyle styleOf(const node::HStack& stack) {
-    const CrossAlignment alignment = stack.alignment == VerticalAlignment::top      ? CrossAlignment::start
-                                     : stack.alignment == VerticalAlignment::bottom ? CrossAlignment::end
-                                                                                    : CrossAlignment::center;
-    return StackStyle{Axis::horizontal, stack.spacing.value_or(defaultSpacing), alignment};
+    return StackStyle{Axis::horizontal, stack.spacing.value_or(defaultSpacing), onAxis(stack.alignment)};
 }
 
 /// The style that joining content takes when no stack encloses it.
-constexpr StackStyle looseContentStyle{Axis::vertical, defaultSpacing, CrossAlignment::center};
+constexpr StackStyle looseContentStyle{Axis::vertical, defaultSpacing, AxisAlignment::center};
 
 /// The content a modifier wraps; one made without content has none.
 const View* contentOf(const View& view) { return view.children().empty() ? nullptr : &view.children().front(); }

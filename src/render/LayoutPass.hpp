@@ -23,7 +23,7 @@ constexpr double defaultSpacing = 8;
 struct StackStyle {
     Axis axis = Axis::vertical;
     double spacing = defaultSpacing;
-    CrossAlignment alignment = CrossAlignment::center;
+    AxisAlignment alignment = AxisAlignment::center;
 };
 
 /// What a stack worked out for its children: what it proposed to each, what each chose, and its
