@@ -5,7 +5,6 @@
 #include "platform/View.hpp"
 #include "render/Geometry.hpp"
 
-/// The pieces the layout engine is made of; nothing outside it uses them.
 namespace kelda::layout {
 
 /// The axis a stack lays its children along.

@@ -14,6 +14,7 @@
 #include "render/NodeKinds.hpp"
 #include "render/TextMeasurer.hpp"
 
+/// The pieces the layout engine is made of; nothing outside it uses them.
 namespace kelda::layout {
 
 /// The space between adjacent stack children when the stack names none.
