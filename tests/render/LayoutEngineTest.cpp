@@ -585,6 +585,49 @@ TEST_F(LayoutEngineTest, ShowsLocalizedTextsWithTheirArguments) {
     EXPECT_DOUBLE_EQ(boxAt(root, {0}).frame.width, 9 * glyph);
 }
 
+// Views held in several places
+
+TEST_F(LayoutEngineTest, LaysAViewHeldInTwoPlacesOutAsEachPlaceAloneWould) {
+    // A tree may hold one view in two places, under different styles or stacks; what a pass
+    // remembers of the first place must not be taken for the second. Each place proposes the same.
+    const View shared = text("tallies and totals");
+    const View sharedSpacer = spacer(4);
+    struct Case {
+        const char* differs;
+        View first;
+        View second;
+    };
+    const Case cases[] = {
+        {"font", shared.font(twenty), shared.font(Font{10})},
+        {"tracking", shared.font(twenty), shared.tracking(3).font(twenty)},
+        {"line limit", shared.font(twenty), shared.lineLimit(1).font(twenty)},
+        {"minimum scale factor", shared.lineLimit(1).font(twenty),
+         shared.lineLimit(1).minimumScaleFactor(0.5).font(twenty)},
+        {"stack axis", hstack(VerticalAlignment::top, 0, {sharedSpacer}),
+         vstack(HorizontalAlignment::leading, 0, {sharedSpacer})},
+    };
+    const auto placed = [](const View& view) { return view.frame(150, 100); };
+    const auto sizes = [](const LayoutBox& root) {
+        std::vector<std::pair<double, double>> found;
+        for (const LayoutBox* box : allBoxes(root)) found.emplace_back(box->frame.width, box->frame.height);
+        return found;
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.differs);
+        const View views[] = {placed(each.first), placed(each.second)};
+        const LayoutBox alone[] = {lay(views[0], Rect{0, 0, 150, 100}), lay(views[1], Rect{0, 0, 150, 100})};
+        ASSERT_NE(sizes(alone[0]), sizes(alone[1]));
+        // Either may be laid out first.
+        for (const std::size_t one : {0, 1}) {
+            const std::size_t other = 1 - one;
+            const LayoutBox together =
+                lay(hstack(VerticalAlignment::top, 0, {views[one], views[other]}), Rect{0, 0, 300, 100});
+            EXPECT_EQ(sizes(boxAt(together, {0})), sizes(alone[one]));
+            EXPECT_EQ(sizes(boxAt(together, {1})), sizes(alone[other]));
+        }
+    }
+}
+
 // A real face
 
 TEST_F(LayoutEngineTest, LaysTheTodosFaceOutFromHeaderToFooterInsideTheContentArea) {
