@@ -206,8 +206,9 @@ private:
     bool decodeValue(Json& json, std::optional<std::vector<Element>>& slot, int depth) {
         const std::size_t kept = kept_.template of<Element>();
         typename Json::Elements elements;
-        // Counting the elements first pays for a list kept whole, which is then allocated once.
-        if (!check(json.elements(elements, kept == KeptItems::every))) return false;
+        // Counted first, whatever is kept, so that the reader meets a fault where it meets it when
+        // every item is kept, and says the same of it.
+        if (!check(json.elements(elements, true))) return false;
         auto& list = slot.emplace();
         list.reserve(std::min(elements.sizeHint(), kept));
         // The items past those kept are decoded to be checked, one after the other into the same
