@@ -5,9 +5,9 @@
 # widgets drawn, and a soak of many rewrites. Beside the host, in the same run on the same display:
 # conky with update_interval = 1 (installed here, and only here, when missing) and two bare GTK 3
 # programs showing five windows of the medium tile's size, one plain, one a rounded tile with five
-# lines of Pango text. Then fifty widgets' start, memory and rename → frame, and a 100 MB snapshot
-# read in and left again. Frames are observed from the X server's side (XDamage and the windows'
-# pixels), never from the host's own log.
+# lines of Pango text. Then fifty widgets' start, memory and rename → frame, a 100 MB snapshot
+# read in and left again, and an 80 MB one shown and reloaded ten times unchanged. Frames are
+# observed from the X server's side (XDamage and the windows' pixels), never from the host's own log.
 #
 #   bench/desktop-benchmarks.sh   # about 8 minutes; BUILD_DIR (default build) names the build folder,
 #                                 # RUNS, REWRITES, CONKY_REWRITES, IDLE_SECONDS and SOAK_REWRITES the
@@ -22,7 +22,8 @@ rewrites=${REWRITES:-300}
 conky_rewrites=${CONKY_REWRITES:-12}
 idle_seconds=${IDLE_SECONDS:-60}
 soak_rewrites=${SOAK_REWRITES:-10000}
-parts=" ${PARTS:-main big} "
+parts=" ${PARTS:-main big unchanged} "
+unchanged_runs=${UNCHANGED_RUNS:-3}
 wants() { [[ $parts == *" $1 "* ]]; }
 tool=${TOOL:-$build/src/app/kelda-widgets}
 probe="$build/bench/desktop_probe"
@@ -242,6 +243,56 @@ PY
     private_dirty "$big_pid" >>"$scratch/big-$reloads-private.kib"
     kill -TERM "$big_pid" 2>/dev/null || true
     wait "$big_pid" 2>/dev/null || true
+  done
+fi
+
+if wants unchanged; then
+  # An 80 MB snapshot (800 000 to-dos) shown, then ten reloads of the same file asked for over the
+  # session bus, each once the one before has been answered: the host's peak resident memory over
+  # it all against the file's size, and its private memory while the big snapshot is shown, before
+  # and after the reloads. Each run is a host of its own; the table takes medians.
+  unchanged="$scratch/unchanged.json"
+  python3 - "$container/glance.json" "$unchanged" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1]))
+count = 800000
+document["glance"]["todos"] = {"count": count, "overdue": count // 7 + 1, "items": [
+    {"title": f"Call the lab about the invoice number {index}", "time": "10:30", "overdue": index % 7 == 0,
+     "href": f"/todos/{index}"} for index in range(count)]}
+json.dump(document, open(sys.argv[2], "w"), separators=(",", ":"))
+PY
+  stat -c %s "$unchanged" >"$scratch/unchanged.bytes"
+  wants main || wants big || "$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" >/dev/null 2>&1
+  loads() { grep -c ' load todos-medium' "$1" || true; }
+  # Waits until the To-dos widget's loads in log $1 pass $2.
+  await_load() { for _ in $(seq 1200); do [ "$(loads "$1")" -gt "$2" ] && return; sleep 0.05; done; }
+  for run in $(seq "$unchanged_runs"); do
+    log="$scratch/unchanged-$run.log"
+    sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
+    "${host[@]}" --verbose 2>"$log" &
+    unchanged_pid=$!
+    started+=("$unchanged_pid")
+    for _ in $(seq 300); do [ "$(grep -c ' frame ' "$log")" -ge 5 ] && break; sleep 0.1; done
+    sleep 2
+    awk '/^VmRSS/ {print $2}' "/proc/$unchanged_pid/status" >"$scratch/unchanged-$run-resident.kib"
+    cp "$unchanged" "$container/.glance.json.new"
+    before=$(loads "$log")
+    mv "$container/.glance.json.new" "$container/glance.json"
+    await_load "$log" "$before"
+    sleep 2
+    private_dirty "$unchanged_pid" >"$scratch/unchanged-$run-private.kib"
+    for _ in $(seq 10); do
+      before=$(loads "$log")
+      "$probe" reload --name app.kelda.desktop.Widgets --path /app/kelda/desktop/Widgets --times 1 >/dev/null
+      await_load "$log" "$before"
+      sleep 0.2
+    done
+    sleep 2
+    private_dirty "$unchanged_pid" >>"$scratch/unchanged-$run-private.kib"
+    awk '/^VmHWM/ {print $2}' "/proc/$unchanged_pid/status" >"$scratch/unchanged-$run-peak.kib"
+    grep -c ' snapshot unchanged' "$log" >"$scratch/unchanged-$run-reused" || true
+    kill -TERM "$unchanged_pid" 2>/dev/null || true
+    wait "$unchanged_pid" 2>/dev/null || true
   done
 fi
 

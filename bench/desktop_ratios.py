@@ -149,6 +149,31 @@ if (folder / "big.bytes").exists():
          f"median {ms(statistics.median(reload_answers))}, fastest {ms(reload_answers[0])}; timed by a client on the bus"),
     ]
 
+if (folder / "unchanged.bytes").exists():
+    unchanged_bytes = int(words("unchanged.bytes")[0]) / 1024 / 1024
+    runs = sorted(int(path.name.split("-")[1]) for path in folder.glob("unchanged-*-peak.kib"))
+    peaks = [int(words(f"unchanged-{run}-peak.kib")[0]) / 1024 for run in runs]
+    resident = statistics.median(int(words(f"unchanged-{run}-resident.kib")[0]) / 1024 for run in runs)
+    shown, reloaded = ([int(words(f"unchanged-{run}-private.kib")[index]) / 1024 for run in runs] for index in (0, 1))
+    reused = [int(words(f"unchanged-{run}-reused")[0]) if (folder / f"unchanged-{run}-reused").exists() else 0
+              for run in runs]
+
+    def spread(values, unit=" MiB", scale=1.0):
+        return f"{min(values) * scale:.1f}–{max(values) * scale:.1f}{unit}"
+
+    peak, private_shown, private_reloaded = (statistics.median(values) for values in (peaks, shown, reloaded))
+    rows += [
+        (f"host peak RSS (VmHWM) showing a {unchanged_bytes:.0f} MiB snapshot, then ten reloads of the unchanged "
+         f"file / the file's size (median of {len(runs)})",
+         f"{peak / unchanged_bytes:.2f}×", "≤ 1.5×", peak / unchanged_bytes <= 1.5,
+         f"{peak:.0f} MiB, {resident:.0f} MiB resident before the read; "
+         f"{spread([value / unchanged_bytes for value in peaks], '×')} over the runs; "
+         f"reloads answered without decoding: {'–'.join(str(value) for value in sorted(set(reused)))} of 10"),
+        (f"private memory (Private_Dirty) while the {unchanged_bytes:.0f} MiB snapshot is shown (median of {len(runs)})",
+         f"{private_shown:.1f} MiB", "≤ 32 MiB", private_shown <= 32,
+         f"{spread(shown)}; after the ten reloads {private_reloaded:.1f} MiB ({spread(reloaded)})"),
+    ]
+
 print("| measure | result | goal | comparison |")
 print("|---|---|---|---|")
 for measure, result, goal, met, comparison in rows:

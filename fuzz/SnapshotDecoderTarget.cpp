@@ -34,6 +34,30 @@ std::optional<std::string> withBigIntegerMember(std::string_view document) {
 /// The accepted snapshot, if any; the two readers may word and place their reasons differently.
 const Snapshot* accepted(const DecodeResult& result) { return std::get_if<Snapshot>(&result); }
 
+/// Few enough items kept that the seeds' lists run past them, none of the numbers.
+constexpr KeptItems fewKept{.needsOk = 1, .numbers = 0, .todos = 2};
+
+/// What decoding `json` with `fewKept` must give, when decoding it whole gave `whole`: the same
+/// snapshot with its lists cut, or the same failure.
+void requireCutAlike(std::string_view json, const DecodeResult& whole) {
+    const DecodeResult cut = decodeSnapshot(json, 0, fewKept);
+    const Snapshot* snapshot = accepted(whole);
+    if (snapshot == nullptr) {
+        requireInvariant(cut == whole, "a document rejected whole is rejected alike with fewer items kept");
+        return;
+    }
+    Snapshot expected = *snapshot;
+    if (expected.glance) {
+        const auto keepFirst = [](auto& section, std::size_t count) {
+            if (section && section->items && section->items->size() > count) section->items->resize(count);
+        };
+        keepFirst(expected.glance->needsOk, fewKept.needsOk);
+        keepFirst(expected.glance->numbers, fewKept.numbers);
+        keepFirst(expected.glance->todos, fewKept.todos);
+    }
+    requireInvariant(cut == DecodeResult(expected), "fewer items kept gives the first items of each list");
+}
+
 }  // namespace
 
 void fuzzSnapshotDecoder(std::string_view input) {
@@ -44,6 +68,7 @@ void fuzzSnapshotDecoder(std::string_view input) {
     padded.resize(input.size() + decodePaddingBytes());
     const DecodeResult inPlace = decodeSnapshot(std::string_view(padded.data(), input.size()), decodePaddingBytes());
     requireInvariant(inPlace == copied, "a document decodes the same in place as copied");
+    requireCutAlike(input, copied);
 
     if (const auto widened = withBigIntegerMember(input)) {
         const DecodeResult onDemand = decodeSnapshot(*widened);
@@ -52,6 +77,7 @@ void fuzzSnapshotDecoder(std::string_view input) {
         requireInvariant((byDom == nullptr) == (byOnDemand == nullptr),
                          "the on-demand reader accepts exactly what the DOM accepts");
         requireInvariant(byDom == nullptr || *byDom == *byOnDemand, "both readers build the same snapshot");
+        requireCutAlike(*widened, onDemand);
     }
 
     if (const Snapshot* snapshot = accepted(copied)) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "model/KeptItems.hpp"
 #include "model/Snapshot.hpp"
 
 namespace kelda {
@@ -19,9 +20,10 @@ struct DecodeFailure {
 /// A whole snapshot, or the first reason the document was rejected.
 using DecodeResult = std::variant<Snapshot, DecodeFailure>;
 
-/// Decodes a snapshot document, all or nothing. Reads no further than `json`; when `json` lies in a
-/// buffer with at least `paddingAvailable` readable bytes after it, the bytes are not copied first.
-DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable = 0);
+/// Decodes a snapshot document, all or nothing, its lists whole unless `kept` says otherwise. Reads
+/// no further than `json`; when `json` lies in a buffer with at least `paddingAvailable` readable
+/// bytes after it, the bytes are not copied first.
+DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable = 0, const KeptItems& kept = {});
 
 /// The snapshot, or nothing when the document is rejected; the reason is dropped.
 std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size_t paddingAvailable = 0);
@@ -29,7 +31,7 @@ std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size
 /// The same for a document in `bytes`, read by `readSnapshotFile` with the padding in its capacity,
 /// which it uses up: a large document's pages go back to the system as they are read, so that the
 /// document and its records are never held whole at once.
-std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes);
+std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes, const KeptItems& kept = {});
 
 /// The padding `decodeSnapshot` needs after a buffer to read it in place.
 std::size_t decodePaddingBytes();

@@ -12,7 +12,7 @@
 
 namespace kelda {
 
-std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
+std::optional<std::string> readSnapshotFile(const std::filesystem::path& path, FileVersion* version) {
     // O_NONBLOCK lets a FIFO of that name open at once instead of waiting for a writer; it is then
     // refused as not a regular file, like a socket, a device or a directory.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -42,6 +42,7 @@ std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
     if (::fstat(file.get(), &after) != 0 || !sameFile(before, after)) return std::nullopt;
 
     bytes.resize(total);
+    if (version) *version = fileVersion(before);
     return bytes;
 }
 
@@ -56,17 +57,31 @@ std::optional<FileVersion> Store::snapshotVersion() {
     }
 }
 
+std::optional<Snapshot> loadSnapshotFile(const std::filesystem::path& path, const KeptItems& kept,
+                                         std::optional<FileVersion>* decoded) {
+    if (decoded) decoded->reset();
+    try {
+        FileVersion version;
+        auto bytes = readSnapshotFile(path, &version);
+        if (!bytes) return std::nullopt;
+        if (decoded) *decoded = version;
+        return decodeSnapshotUsingUp(std::move(*bytes), kept);
+    } catch (...) {
+        // Out of memory for a huge file, or a path the system cannot represent: still nothing, and
+        // nothing decoded.
+        if (decoded) decoded->reset();
+        return std::nullopt;
+    }
+}
+
 std::optional<Snapshot> Store::load() {
     try {
         // A container folder that does not exist fails the open below just as surely as a separate
         // check would, and costs no extra call into the file system.
         const auto snapshot = snapshotLocation();
         if (!snapshot) return std::nullopt;
-        auto bytes = readSnapshotFile(*snapshot);
-        if (!bytes) return std::nullopt;
-        return decodeSnapshotUsingUp(std::move(*bytes));
+        return loadSnapshotFile(*snapshot);
     } catch (...) {
-        // Out of memory for a huge file, or a path the system cannot represent: still nothing.
         return std::nullopt;
     }
 }

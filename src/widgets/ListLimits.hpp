@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/KeptItems.hpp"
 #include "platform/Environment.hpp"
 #include "platform/View.hpp"
 
@@ -16,6 +17,11 @@ inline constexpr std::size_t listLimit = 3;
 
 /// How many to-do rows fit: 3 in the small family, 4 in any other.
 constexpr std::size_t todoRowLimit(WidgetFamily family) { return family == WidgetFamily::systemSmall ? 3 : 4; }
+
+/// The items of each list that some face shows, in whatever family: what a host that only draws the
+/// faces needs to keep of a snapshot.
+inline constexpr KeptItems itemsAnyFaceShows{
+    .needsOk = listLimit, .numbers = listLimit, .todos = todoRowLimit(WidgetFamily::systemMedium)};
 
 /// One view per element of the list's first `limit` elements, in list order; an absent list is empty.
 template <class Element>

@@ -1,7 +1,8 @@
 // Timelines loaded on the loader's own thread and handed to a real GLib main loop: widgets asking
 // together share one load, a request asked again before its load starts is replaced, one asked while
-// a read is under way is answered by it when the file stays the same, what is let go of is freed on
-// the loader's thread, and destruction waits for a load under way.
+// a read is under way is answered by it when the file stays the same, timelines keep only the list
+// items faces show, what is let go of is freed on the loader's thread, and destruction waits for a
+// load under way.
 #include "desktop/scheduling/TimelineLoader.hpp"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,23 @@ TEST_F(TimelineLoading, AsksDuringAReadOfAFileLeftAloneAreAnsweredByIt) {
         EXPECT_EQ(delivered.back().timeline->entries.front().snapshot->glance->role,
                   c.rewrittenMeanwhile ? "second" : "first");
     }
+}
+
+TEST_F(TimelineLoading, TimelinesKeepOnlyTheItemsAFaceShowsAndTheCounts) {
+    const testing::TemporaryDirectory container;
+    testing::ScopedEnvironment environment;
+    environment.set("KELDA_CONTAINER", container.path().string());
+    std::ofstream(container.path() / "glance.json")
+        << R"({"glance":{"todos":{"count":6,"items":[{"title":"1"},{"title":"2"},{"title":"3"},{"title":"4"},)"
+        << R"({"title":"5"},{"title":"6"}]},"numbers":{"items":[{"key":"a"},{"key":"b"},{"key":"c"},{"key":"d"}]}}})";
+    TimelineLoader loader(GlanceProvider(clock), noter());
+    loader.request(0, 1);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return delivered.size() == 1; }));
+    const Glance& glance = *delivered[0].timeline->entries.front().snapshot->glance;
+    EXPECT_EQ(glance.todos->count, 6);
+    EXPECT_EQ(glance.todos->items->size(), 4u);
+    EXPECT_EQ(glance.todos->items->back().title, "4");
+    EXPECT_EQ(glance.numbers->items->size(), 3u);
 }
 
 TEST_F(TimelineLoading, WhatItIsGivenToReleaseIsFreedOnItsOwnThread) {

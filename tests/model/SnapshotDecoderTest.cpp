@@ -178,6 +178,7 @@ const RejectCase rejectCases[] = {
     // Paths name keys as the document writes them.
     {"reject-uppercase-key-string.json", {"$.WRITTEN_AT", "expected a number, found a string"}},
     {"reject-non-ascii-key-number.json", {"$.glance[\"NEEDS_O\u212A\"]", "expected an object, found a number"}},
+    {"reject-last-of-six-todos-overdue-string.json", {"$.glance.todos.items[5].overdue", "expected a boolean, found a string"}},
 };
 
 TEST(SnapshotDecoder, rejectedFixturesSayWhereAndWhy) {
@@ -330,6 +331,43 @@ TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
         EXPECT_EQ(item.title, "Call \"lab\" " + std::to_string(index));
         EXPECT_EQ(item.time, "10:30");
         EXPECT_EQ(item.overdue, index % 7 == 0);
+    }
+}
+
+TEST(SnapshotDecoder, keptItemsCutTheListsAndStillCheckEveryItem) {
+    using Number = Glance::Number;
+    const KeptItems kept{.needsOk = 1, .numbers = 3, .todos = 4};
+    struct Case {
+        std::string_view fixture;
+        DecodeResult expected;
+    };
+    const Case cases[] = {
+        // The first items of each list, the counts as the document says them.
+        {"accept-long-lists.json",
+         Snapshot{.glance = Glance{.needsOk = Glance::NeedsOk{.count = 9, .items = std::vector{Item{.title = "a1"}}},
+                                   .numbers = Glance::Numbers{.items = std::vector{Number{.key = "n1"}, Number{.key = "n2"},
+                                                                                   Number{.key = "n3"}}},
+                                   .todos = Glance::Todos{.count = 7,
+                                                          .overdue = 2,
+                                                          .items = std::vector{Todo{.title = "t1"}, Todo{.title = "t2"},
+                                                                               Todo{.title = "t3"}, Todo{.title = "t4"}}}}}},
+        {"accept-todo-items-empty.json", Snapshot{.glance = Glance{.todos = Glance::Todos{.items = std::vector<Todo>{}}}}},
+        // A bad item past those kept rejects the document as it does when every item is kept.
+        {"reject-last-of-six-todos-overdue-string.json",
+         DecodeFailure{"$.glance.todos.items[5].overdue", "expected a boolean, found a string"}},
+        {"reject-todo-items-null-element.json", DecodeFailure{"$.glance.todos.items[2]", "expected an object, found null"}},
+        {"reject-agent-color-number.json",
+         DecodeFailure{"$.glance.needs_ok.items[0].agent.color", "expected a string, found a number"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string json = readFixture(c.fixture);
+        EXPECT_EQ(decodeSnapshot(json, 0, kept), c.expected);
+        // The on-demand reader, for a large document, cuts and checks alike.
+        std::string large = pastLargeSize(json);
+        EXPECT_EQ(decodeSnapshot(large, 0, kept), c.expected);
+        const auto* snapshot = std::get_if<Snapshot>(&c.expected);
+        EXPECT_EQ(decodeSnapshotUsingUp(std::move(large), kept), snapshot ? std::optional(*snapshot) : std::nullopt);
     }
 }
 

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/scheduling/SnapshotCache.hpp"
 #include "model/Container.hpp"
+#include "widgets/ListLimits.hpp"
 
 namespace kelda {
 
@@ -36,8 +38,11 @@ constexpr auto readAwaitedAtMost = std::chrono::milliseconds(300);
 }  // namespace
 
 struct TimelineLoader::Shared {
-    GlanceProvider provider;
     Diagnostics diagnostics;
+    /// The provider's snapshots: only what faces show is kept, and an unchanged file is not
+    /// decoded again. On the worker's thread only.
+    SnapshotCache snapshots;
+    GlanceProvider provider;
     std::mutex mutex;
     std::condition_variable_any wanted;
     std::map<std::size_t, std::uint64_t> pending;  // widget → latest ticket
@@ -52,8 +57,11 @@ struct TimelineLoader::Shared {
     bool finished = false;
     std::condition_variable finishedChanged;
 
-    Shared(GlanceProvider provider, Diagnostics diagnostics, MainLoopQueue& queue)
-        : provider(provider), diagnostics(diagnostics), mainLoop(&queue) {}
+    Shared(const GlanceProvider& asked, Diagnostics told, MainLoopQueue& queue)
+        : diagnostics(told),
+          snapshots(itemsAnyFaceShows, systemClock(), told),
+          provider(asked.takingSnapshotsFrom(snapshots)),
+          mainLoop(&queue) {}
 
     /// Posts `work` to the main loop while the loader is there; called with the mutex held.
     void post(std::function<void()> work) {

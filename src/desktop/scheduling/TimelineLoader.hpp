@@ -20,7 +20,9 @@ namespace kelda {
 /// drawing. Every widget waiting when a load starts gets that load's timeline: the provider is
 /// stateless, so one read serves them all. Asking again for a widget whose load has not started yet
 /// replaces that request; asking while a read is under way is answered by that read when the file
-/// is still the one it read.
+/// is still the one it read. The provider's snapshots keep only the list items some face shows,
+/// and a file left unchanged since the last load is not decoded again: its timeline is still made
+/// anew, for the time of the load.
 class TimelineLoader {
 public:
     using SharedTimeline = std::shared_ptr<const Timeline<GlanceEntry>>;
