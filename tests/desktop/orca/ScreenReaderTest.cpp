@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/support/DesktopInput.hpp"
@@ -92,15 +93,20 @@ protected:
         reader.emplace(session.environment(), session.folder());
         // Each program sends Orca its events only once the registry has told it that Orca listens,
         // in its own time: until Orca hears a window of each, what they do goes unheard.
-        ASSERT_TRUE(activateUntilHeard(windows.at("ask"), "Ask KELDA frame"));
-        ASSERT_TRUE(activateUntilHeard(plainWindow, "Notes frame"));
+        ASSERT_TRUE(activateUntilHeard(windows.at("ask"), plainWindow, "Ask KELDA frame"));
+        ASSERT_TRUE(activateUntilHeard(plainWindow, windows.at("ask"), "Notes frame"));
     }
 
-    /// Activates `window` as a pager does until Orca says `words`, within thirty seconds.
-    ::testing::AssertionResult activateUntilHeard(Window window, const std::string& words) {
+    /// Activates `window` as a pager does until Orca says `words`, within thirty seconds. Activated
+    /// again while it is active, a window tells no one anything: between tries `elsewhere` is.
+    ::testing::AssertionResult activateUntilHeard(Window window, Window elsewhere, const std::string& words) {
         const std::size_t from = reader->mark();
+        bool tried = false;
         const bool heard = eventually(
             [&] {
+                if (std::exchange(tried, true)) {
+                    xdotool(session.display(), {"windowactivate", "--sync", std::to_string(elsewhere)});
+                }
                 xdotool(session.display(), {"windowactivate", "--sync", std::to_string(window)});
                 return reader->waitFor([&](const std::string& said) { return said.starts_with(words); }, from, 1s)
                     .has_value();

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.hpp"
 
@@ -19,5 +20,9 @@ public:
 private:
     ChildProcess launcher_;
 };
+
+/// The names of the applications the registry lists on the desktop of the accessibility bus of the
+/// session with `environment`, as a screen reader finds them; none while there is no such bus.
+std::vector<std::string> accessibleApplications(const std::map<std::string, std::string>& environment);
 
 }  // namespace kelda::testing

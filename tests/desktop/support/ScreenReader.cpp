@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "desktop/support/AccessibilityBus.hpp"
 #include "desktop/support/Eventually.hpp"
 #include "desktop/support/FileChanges.hpp"
 
@@ -104,7 +106,17 @@ ScreenReader::ScreenReader(const std::map<std::string, std::string>& environment
     std::vector<std::string> orca = orcaCommand();
     orca.insert(orca.end(), {"--debug-file", transcript_.string(), "--user-prefs", preferences.string()});
     orca_.emplace(Command{orca, speaking});
-    if (!waitFor([](const std::string& said) { return said == "Screen reader on."; }, 0, 60s)) {
+    // Orca 48 says it is on before it looks once for the active window and then registers for the
+    // events it presents: a window activated in between is neither found nor heard, and stays
+    // active, so that activating it again tells no one anything. Orca's own application joins the
+    // desktop once its main loop runs, after it registered; from then on it hears what happens.
+    const auto joined = [&] {
+        const std::vector<std::string> applications = accessibleApplications(environment);
+        return std::ranges::find(applications, "orca") != applications.end();
+    };
+    const bool listening = waitFor([](const std::string& said) { return said == "Screen reader on."; }, 0, 60s) &&
+                           eventually([&] { return joined() || !orca_->running(); }, 30s) && orca_->running();
+    if (!listening) {
         const std::string transcript = std::filesystem::exists(transcript_) ? readText(transcript_) : "";
         throw std::runtime_error("Orca did not come up: " + orca_->output().text() + orca_->errors().text() + "\n" +
                                  transcript.substr(transcript.size() - std::min<std::size_t>(transcript.size(), 4000)));

@@ -22,7 +22,7 @@ public:
     static bool installed();
 
     /// Starts speech-dispatcher and Orca with `environment` (a session with an accessibility bus)
-    /// and its files in `folder`, and waits until Orca says it is on.
+    /// and its files in `folder`, and waits until Orca says it is on and listens.
     ScreenReader(const std::map<std::string, std::string>& environment, const std::filesystem::path& folder);
     ~ScreenReader();
     ScreenReader(const ScreenReader&) = delete;
