@@ -1,5 +1,7 @@
 #include "desktop/display/DesktopStacking.hpp"
 
+#include "desktop/display/X11Property.hpp"
+
 #include <gdk/gdk.h>
 
 #include <algorithm>
@@ -13,27 +15,6 @@
 namespace kelda {
 
 namespace {
-
-/// The windows of a WINDOW or ATOM list property of `window`; empty where it has none.
-std::vector<unsigned long> listProperty(GdkDisplay* display, Window window, const char* name, Atom type) {
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    gdk_x11_display_error_trap_push(display);
-    const int status = XGetWindowProperty(xdisplay, window, gdk_x11_get_xatom_by_name_for_display(display, name), 0,
-                                          65536, False, type, &actualType, &format, &count, &after, &data);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    if (status == Success && data && format == 32 && actualType == type) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data) XFree(data);
-    return values;
-}
 
 /// The host's own desktop-kind windows that are showing.
 std::unordered_set<unsigned long> hostWindows(GdkDisplay* display) {
@@ -104,7 +85,7 @@ gboolean DesktopStacking::restackNow(gpointer self) {
 bool DesktopStacking::desktopKind(unsigned long window) {
     const auto known = kinds_.find(window);
     if (known != kinds_.end()) return known->second;
-    const std::vector<unsigned long> types = listProperty(display_, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const std::vector<unsigned long> types = x11ListProperty(display_, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     const bool desktop = std::ranges::find(types, gdk_x11_get_xatom_by_name_for_display(
                                                       display_, "_NET_WM_WINDOW_TYPE_DESKTOP")) != types.end();
     kinds_.emplace(window, desktop);
@@ -116,7 +97,7 @@ void DesktopStacking::restack() {
     if (ours.empty()) return;
     // Bottom to top.
     const std::vector<unsigned long> stacking =
-        listProperty(display_, GDK_WINDOW_XID(root_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        x11ListProperty(display_, GDK_WINDOW_XID(root_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     std::erase_if(kinds_, [&](const auto& known) { return std::ranges::find(stacking, known.first) == stacking.end(); });
     std::vector<unsigned long> widgets;
     bool covered = false;

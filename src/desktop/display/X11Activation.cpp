@@ -1,9 +1,13 @@
 #include "desktop/display/X11Activation.hpp"
 
+#include "desktop/display/X11Property.hpp"
+
 #include <gdk/gdkx.h>
 // After GTK's headers, whose names the X headers' macros (None, Status) would otherwise rename.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <vector>
 
 namespace kelda {
 
@@ -18,23 +22,10 @@ Atom atom(GdkDisplay* display, const char* name) { return gdk_x11_get_xatom_by_n
 
 std::optional<X11WindowId> activeX11Window(GdkDisplay* display) {
     if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
-    Display* x11 = GDK_DISPLAY_XDISPLAY(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    gdk_x11_display_error_trap_push(display);
-    const int status = XGetWindowProperty(x11, DefaultRootWindow(x11), atom(display, "_NET_ACTIVE_WINDOW"), 0, 1,
-                                          False, XA_WINDOW, &type, &format, &count, &after, &data);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    std::optional<X11WindowId> active;
-    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data) {
-        const X11WindowId window = *reinterpret_cast<const unsigned long*>(data);
-        if (window != None) active = window;
-    }
-    if (data) XFree(data);
-    return active;
+    const std::vector<unsigned long> active =
+        x11ListProperty(display, DefaultRootWindow(GDK_DISPLAY_XDISPLAY(display)), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (active.size() != 1 || active.front() == None) return std::nullopt;
+    return active.front();
 }
 
 void activateX11Window(GdkWindow* asking, X11WindowId window) {
