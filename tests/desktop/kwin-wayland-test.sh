@@ -212,8 +212,11 @@ todosAt() { awk -F= '/^\[/ { group = $0 } group == "[todos]" && ($1 == "x" || $1
 # holds them there, for $9.
 dragTodos() {
     local left=$1 top=$2 dx=$3 dy=$4 steps=$5 pace=$6 x=$7 y=$8 what=$9 step tries=100
-    # Pressed on the header, where no link lies.
-    pointer "move $((left + 85)) $((top + 15))" press
+    # Pressed on the header, where no link lies, coming from beside the spot as a hand or a pen
+    # does: once a drag has moved the surface under a still pointer, KWin sends no motion with the
+    # pointer's new place on it, and GTK takes a press for one where the last motion was, which may
+    # lie outside the widget, and drops it.
+    pointer "move $((left + 84)) $((top + 14))" "move $((left + 85)) $((top + 15))" press
     sleep 0.2
     if [ "$pace" = burst ]; then
         pointer "path $steps $dx $dy"
