@@ -38,7 +38,9 @@ TEST(MonitorNames, ReadsAnIndexANameOrAListOfThem) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.text);
         EXPECT_EQ(parseMonitorNames(each.text), each.names);
-        if (each.names) EXPECT_EQ(parseMonitorNames(monitorNamesText(*each.names)), each.names) << "written back";
+        if (each.names) {
+            EXPECT_EQ(parseMonitorNames(monitorNamesText(*each.names)), each.names) << "written back";
+        }
     }
 }
 

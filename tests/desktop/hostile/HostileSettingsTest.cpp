@@ -296,7 +296,9 @@ TEST(HostileSettings, WhatAKilledSaveLeftBesideHostIniIsRemovedByTheNextHostIfIt
     const std::filesystem::path folder = session.hostSettingsPath().parent_path();
     for (const Left& each : cases) {
         writeText(folder / each.name, "[todos-medium]\nkind=todos\n");
-        if (each.othersOwn) ASSERT_EQ(::chown((folder / each.name).c_str(), 65534, 65534), 0);
+        if (each.othersOwn) {
+            ASSERT_EQ(::chown((folder / each.name).c_str(), 65534, 65534), 0);
+        }
     }
     session.startHost({"--scheme", "light"});
     ASSERT_TRUE(session.waitForWindow(todosMedium));
