@@ -162,6 +162,9 @@ TEST(HostSettingsFile, FaultNamesTheLineThatCounts) {
          ":3: [a] kind: missing"},
         {"indented, with Windows line ends", "  [a]\r\n\tkind = todo\r\n", ":2: [a] kind: no widget 'todo'"},
         {"a line GLib cannot read", "[a]\nkind=todos\n\n# note\nnot a line\n[b]\n", ":5: Key file contains line"},
+        // Read as GLib reads one in a first group, so that no edit that leaves this group first unreads the file.
+        {"an encoding other than UTF-8 in a later group", "[a]\nkind=todos\n[b]\nkind=ask\nEncoding=latin1\n",
+         ":5: [b] Encoding: unsupported encoding 'latin1' (try UTF-8)"},
         {"bytes that are not UTF-8 below a comment with some", "# caf\xe9\n[a]\nkind=todos\nnote=caf\xe9\n",
          ":4: not UTF-8 text"},
     };

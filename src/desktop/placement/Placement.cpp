@@ -382,6 +382,12 @@ std::variant<HostSettingsRead, HostSettingsError> parseHostSettings(std::string_
     const GlibTexts groups(g_key_file_get_groups(file.get(), nullptr));
     for (gchar** name = groups.get(); *name != nullptr; ++name) {
         const GroupReader group(file.get(), *name, places);
+        // GKeyFile refuses an encoding other than UTF-8 in a file's first group only. Refused in any
+        // group, a file the host reads stays readable whichever group the desktop's edits leave first.
+        if (const std::optional<std::string> encoding = group.text("Encoding");
+            encoding && g_ascii_strcasecmp(encoding->c_str(), "UTF-8") != 0) {
+            return fault(group.fault("Encoding", "unsupported encoding '" + quotedText(*encoding) + "' (try UTF-8)"));
+        }
         if (std::strcmp(*name, hostGroup) == 0) {
             const auto scheme = group.spelled("scheme", schemeSpellings);
             if (const auto* problem = std::get_if<Fault>(&scheme)) return fault(*problem);
