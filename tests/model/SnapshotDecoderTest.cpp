@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include "model/StreamReader.hpp"
 
 namespace kelda {
 
@@ -312,14 +316,20 @@ TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
     }
 }
 
-TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
-    // Many pages long, so that pages are let go of while its list is still being read.
+/// A list many pages long, so that pages are let go of, or batches of tokens handed over, while it
+/// is still being read.
+std::string longTodoList() {
     std::string json = R"({"glance":{"todos":{"count":200000,"items":[)";
     for (int index = 0; index < 200'000; ++index) {
         json += (index > 0 ? "," : "") + std::string(R"({"title":"Call \"lab\" )") + std::to_string(index) +
                 R"(","t\u0069me":"10:30","overdue":)" + (index % 7 == 0 ? "true" : "false") + "}";
     }
     json += "]}}}";
+    return json;
+}
+
+TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
+    const std::string json = longTodoList();
     std::string bytes = pastLargeSize(json);
     const std::optional<Snapshot> snapshot = decodeSnapshotUsingUp(std::move(bytes));
     ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
@@ -369,6 +379,107 @@ TEST(SnapshotDecoder, keptItemsCutTheListsAndStillCheckEveryItem) {
         const auto* snapshot = std::get_if<Snapshot>(&c.expected);
         EXPECT_EQ(decodeSnapshotUsingUp(std::move(large), kept), snapshot ? std::optional(*snapshot) : std::nullopt);
     }
+}
+
+/// Hands `json` out `piece` bytes at a time, counting the pieces asked for.
+ByteSource inPieces(std::string_view json, std::size_t piece, int* asked = nullptr) {
+    return [json, piece, asked, offset = std::size_t{0}](std::span<char> buffer) mutable {
+        if (asked) ++*asked;
+        const std::size_t size = std::min({piece, buffer.size(), json.size() - offset});
+        json.copy(buffer.data(), size, offset);
+        offset += size;
+        return size;
+    };
+}
+
+TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        documents.push_back(readFixture(entry.path().filename().string()));
+    }
+    // What the other readers settle in their own ways: a NUL byte, which the parser underneath takes
+    // for the end of its input; escapes and bytes that are not text; numbers at their limits; nesting.
+    using namespace std::string_literals;
+    documents.insert(documents.end(), {
+        "{}\0"s,
+        "{\"version\":1}\0 }"s,
+        "{\"glance\":{\"role\":\"a\0b\"}}"s,
+        "\xEF\xBB\xBF{}",
+        "\xEF{}",
+        R"({"glance":{"role":"\uDC00"}})",
+        R"({"glance":{"role":"\uD800"}})",
+        R"({"glance":{"role":"\uD800\u0041"}})",
+        R"({"glance":{"role":"\uD83D\uDE00 \u0000"}})",
+        "{\"glance\":{\"role\":\"\x7F\x01\"}}",
+        "{\"glance\":{\"role\":\"\xED\xA0\x80\"}}",
+        "{\"glance\":{\"role\":\"\xC0\xAF\"}}",
+        R"({"version":-0,"written_at":-0})",
+        R"({"written_at":-0.0})",
+        R"({"written_at":1e-400,"x":0e92233720368547758077})",
+        R"({"written_at":18446744073709551615})",
+        R"({"written_at":-123456789012345678901234567890e-10})",
+        R"({"x":1e400})",
+        R"({"version":9223372036854775807,"unread":-9223372036854775808})",
+        R"({"version":18446744073709551616})",
+        R"({"version":-9223372036854775809})",
+        R"({"version":1E2})",
+        R"({"x":01})",
+        R"({"x":[1,]})",
+        R"({"x":{"a":1,}})",
+        " \t\r\n{} \t\r\n",
+        "{} x",
+        R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
+        nestedDocument(Container::array, 1024, ""),
+        nestedDocument(Container::array, 1025, ""),
+        nestedDocument(Container::object, 1024, ""),
+        nestedDocument(Container::object, 1025, ""),
+        nestedDocument(Container::array, 1025, "\"written_at\":" + bigInteger + ","),
+    });
+    const KeptItems fewKept{.needsOk = 1, .numbers = 0, .todos = 2};
+    for (const auto& json : documents) {
+        SCOPED_TRACE(testing::PrintToString(json.substr(0, 200)));
+        for (const KeptItems& kept : {KeptItems{}, fewKept}) {
+            const DecodeResult expected = decodeSnapshot(json, 0, kept);
+            // Pieces of one byte and of a few put every token across the pieces' edges somewhere.
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(piece);
+                const DecodeResult streamed = decodeStreaming(inPieces(json, piece), kept);
+                if (const auto* snapshot = std::get_if<Snapshot>(&expected)) {
+                    EXPECT_EQ(streamed, DecodeResult(*snapshot));
+                } else {
+                    EXPECT_TRUE(std::holds_alternative<DecodeFailure>(streamed));
+                }
+            }
+        }
+    }
+}
+
+TEST(SnapshotDecoder, aStreamedDocumentRefusedEarlyIsReadNoFurther) {
+    // A fault in the first item of a list that never ends: the reading must stop with the decoding.
+    const std::string head = R"({"glance":{"todos":{"items":[{"title":1},)";
+    std::size_t offset = 0;
+    int asked = 0;
+    const ByteSource endless = [&](std::span<char> buffer) {
+        ++asked;
+        for (char& byte : buffer) {
+            byte = offset < head.size() ? head[offset] : std::string_view("{},")[(offset - head.size()) % 3];
+            ++offset;
+        }
+        return buffer.size();
+    };
+    const DecodeResult result = decodeStreaming(endless, {});
+    EXPECT_EQ(result, DecodeResult(DecodeFailure{"$.glance.todos.items[0].title", "expected a string, found a number"}));
+    // The parser runs ahead of the decoder by a few batches of tokens at most.
+    EXPECT_LT(asked, 100);
+}
+
+TEST(SnapshotDecoder, aLongStreamedListDecodesWhole) {
+    const std::string json = longTodoList();
+    const DecodeResult result = decodeStreaming(inPieces(json, 65536), {});
+    EXPECT_EQ(result, decodeSnapshot(json));
+    const auto* snapshot = std::get_if<Snapshot>(&result);
+    ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
+    EXPECT_EQ(snapshot->glance->todos->items->size(), 200'000u);
 }
 
 TEST(SnapshotDecoder, threadsDecodeIndependently) {
