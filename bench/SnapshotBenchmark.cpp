@@ -1,6 +1,7 @@
 // Decoding and timeline benchmarks. Each goal is a ratio against a reference measured in the same
 // run: a whole timeline against a bare open/read/close of the same file, and decoding a large
-// snapshot into records against simdjson's own parse of the same bytes.
+// snapshot into records against simdjson's own parse of the same bytes. Besides, the host's load of
+// an 84 MB file, as it reads one now (decoded as read) and read whole first.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <simdjson.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "model/SnapshotDecoder.hpp"
+#include "model/Store.hpp"
 #include "timeline/GlanceProvider.hpp"
 
 namespace kelda {
@@ -90,6 +92,44 @@ void getTimeline(benchmark::State& state) {
     }
 }
 BENCHMARK(getTimeline);
+
+/// The host's largest file in the desktop benchmarks: 800 000 to-dos, about 84 MB, in a folder of
+/// its own.
+const std::filesystem::path& hugeFile() {
+    static const std::filesystem::path file = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-bench-XXXXXX").string();
+        const std::filesystem::path path = std::filesystem::path(::mkdtemp(pattern.data())) / "glance.json";
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"version":1,"written_at":1765000000.25,"signed_in":true,"glance":{"todos":{"count":800000,"items":[)";
+        for (int index = 0; index < 800'000; ++index) {
+            out << (index > 0 ? "," : "") << R"({"title":"Call the lab about the invoice number )" << index
+                << R"(","time":"10:30","overdue":)" << (index % 7 == 0 ? "true" : "false") << R"(,"href":"/todos/)"
+                << index << "\"}";
+        }
+        out << "]}}}";
+        return path;
+    }();
+    return file;
+}
+
+/// What the host keeps of a snapshot's lists.
+constexpr KeptItems hostKept{.needsOk = 3, .numbers = 3, .todos = 4};
+
+void loadHugeFile(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(loadSnapshotFile(hugeFile(), hostKept));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
+}
+// Timed by the clock on the wall: the file is parsed on a thread of its own.
+BENCHMARK(loadHugeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadHugeFileReadWhole(benchmark::State& state) {
+    for (auto _ : state) {
+        auto bytes = readSnapshotFile(hugeFile());
+        benchmark::DoNotOptimize(decodeSnapshotUsingUp(std::move(*bytes), hostKept));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
+}
+BENCHMARK(loadHugeFileReadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void decodeLarge(benchmark::State& state) {
     simdjson::padded_string document(largeDocument());
