@@ -124,8 +124,8 @@ BENCHMARK(loadHugeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void loadHugeFileReadWhole(benchmark::State& state) {
     for (auto _ : state) {
-        auto bytes = readSnapshotFile(hugeFile());
-        benchmark::DoNotOptimize(decodeSnapshotUsingUp(std::move(*bytes), hostKept));
+        const auto bytes = readSnapshotFile(hugeFile());
+        benchmark::DoNotOptimize(decodeSnapshot(*bytes, bytes->capacity() - bytes->size(), hostKept));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
 }

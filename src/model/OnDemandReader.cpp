@@ -1,6 +1,5 @@
 #include "model/OnDemandReader.hpp"
 
-#include "model/PagesBehind.hpp"
 #include "model/RecordDecoder.hpp"
 
 namespace kelda {
@@ -242,8 +241,7 @@ private:
 
 }  // namespace
 
-DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable, const KeptItems& kept,
-                            PagesBehind* behind) {
+DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable, const KeptItems& kept) {
     simdjson::padded_string copy;
     simdjson::padded_string_view bytes(json.data(), json.size(), json.size() + paddingAvailable);
     if (paddingAvailable < simdjson::SIMDJSON_PADDING) {
@@ -262,11 +260,7 @@ DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable,
     }
     Snapshot snapshot;
     OnDemandRoot root(document);
-    const auto elementRead = [&] {
-        const char* position = nullptr;
-        if (document.current_location().get(position) == SUCCESS) behind->releaseBefore(position);
-    };
-    decoding::Decoder<OnDemandValue> decoder(trail, kept, behind ? std::function<void()>(elementRead) : nullptr);
+    decoding::Decoder<OnDemandValue> decoder(trail, kept);
     if (!decoder.decodeRecord(root, snapshot, 1)) return std::move(trail).failure();
     // The reader stops after the top-level object; anything left after it is not part of the document.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,10 +92,8 @@ private:
 template <class Json>
 class Decoder {
 public:
-    /// Lists keep the items `kept` tells; `elementRead`, when given, is called after each element of
-    /// a list of records.
-    Decoder(FailureTrail& trail, const KeptItems& kept, std::function<void()> elementRead = {})
-        : trail_(trail), kept_(kept), elementRead_(std::move(elementRead)) {}
+    /// Lists keep the items `kept` tells.
+    Decoder(FailureTrail& trail, const KeptItems& kept) : trail_(trail), kept_(kept) {}
 
     /// Decodes `value`, which must be an object, into `into`; `depth` counts `value` itself.
     template <class Record, class Value>
@@ -224,7 +221,6 @@ private:
                 trail_.leaveElement(index);
                 return false;
             }
-            if (elementRead_) elementRead_();
         }
     }
 
@@ -236,7 +232,6 @@ private:
 
     FailureTrail& trail_;
     KeptItems kept_;
-    std::function<void()> elementRead_;
     std::string keyBuffer_;
 };
 

@@ -82,12 +82,11 @@ std::optional<Snapshot> decodeAsRead(int file, const struct stat& before, const 
         total += static_cast<std::size_t>(got);
         return static_cast<std::size_t>(got);
     };
-    DecodeResult result = decodeStreaming(source, kept);
+    std::optional<Snapshot> snapshot = snapshotOrNothing(decodeStreaming(source, kept));
     read = !faulty && total <= expected && unchangedSince(file, before);
-    auto* snapshot = std::get_if<Snapshot>(&result);
     // Accepted, the document was read to its end, which a file that shrank meanwhile has before its size.
-    if (!read || !snapshot || total != expected) return std::nullopt;
-    return std::move(*snapshot);
+    if (!read || total != expected) return std::nullopt;
+    return snapshot;
 }
 
 }  // namespace
@@ -127,7 +126,7 @@ std::optional<Snapshot> loadSnapshotFile(const std::filesystem::path& path, cons
         } else {
             auto bytes = readWhole(file.get(), before);
             if (!bytes) return std::nullopt;
-            snapshot = decodeSnapshotUsingUp(std::move(*bytes), kept);
+            snapshot = snapshotOrNothing(decodeSnapshot(*bytes, bytes->capacity() - bytes->size(), kept));
         }
         if (decoded) *decoded = fileVersion(before);
         return snapshot;

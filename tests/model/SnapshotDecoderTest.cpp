@@ -274,8 +274,18 @@ TEST(SnapshotDecoder, readsNothingPastTheDocument) {
     }
 }
 
-/// Documents from 16 MiB on take another reader, which reads strings in place and lets go of what it
-/// has read; leading blanks carry a document past that size without changing what it says.
+/// Hands `json` out `piece` bytes at a time.
+ByteSource inPieces(std::string_view json, std::size_t piece) {
+    return [json, piece, offset = std::size_t{0}](std::span<char> buffer) mutable {
+        const std::size_t size = std::min({piece, buffer.size(), json.size() - offset});
+        json.copy(buffer.data(), size, offset);
+        offset += size;
+        return size;
+    };
+}
+
+/// Documents from 16 MiB on take another reader, which reads strings in place; leading blanks carry
+/// a document past that size without changing what it says.
 std::string pastLargeSize(std::string_view json) {
     std::string large;
     const std::size_t blanks = (std::size_t{16} << 20) + 1;
@@ -305,19 +315,11 @@ TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
     for (const auto& json : documents) {
         SCOPED_TRACE(json.substr(0, 200));
         const DecodeResult expected = decodeSnapshot(json);
-        std::string large = pastLargeSize(json);
-        EXPECT_EQ(decodeSnapshot(large), expected);
-        const std::optional<Snapshot> usedUp = decodeSnapshotUsingUp(std::move(large));
-        if (const auto* snapshot = std::get_if<Snapshot>(&expected)) {
-            EXPECT_EQ(usedUp, *snapshot);
-        } else {
-            EXPECT_EQ(usedUp, std::nullopt);
-        }
+        EXPECT_EQ(decodeSnapshot(pastLargeSize(json)), expected);
     }
 }
 
-/// A list many pages long, so that pages are let go of, or batches of tokens handed over, while it
-/// is still being read.
+/// A list long enough that many batches of tokens are handed over while it is still being read.
 std::string longTodoList() {
     std::string json = R"({"glance":{"todos":{"count":200000,"items":[)";
     for (int index = 0; index < 200'000; ++index) {
@@ -328,10 +330,11 @@ std::string longTodoList() {
     return json;
 }
 
-TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
+TEST(SnapshotDecoder, aLongStreamedListDecodesWhole) {
     const std::string json = longTodoList();
-    std::string bytes = pastLargeSize(json);
-    const std::optional<Snapshot> snapshot = decodeSnapshotUsingUp(std::move(bytes));
+    const DecodeResult result = decodeStreaming(inPieces(json, 65536), {});
+    EXPECT_EQ(result, decodeSnapshot(json));
+    const auto* snapshot = std::get_if<Snapshot>(&result);
     ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
     const auto& items = *snapshot->glance->todos->items;
     ASSERT_EQ(items.size(), 200'000u);
@@ -373,23 +376,15 @@ TEST(SnapshotDecoder, keptItemsCutTheListsAndStillCheckEveryItem) {
         SCOPED_TRACE(c.fixture);
         const std::string json = readFixture(c.fixture);
         EXPECT_EQ(decodeSnapshot(json, 0, kept), c.expected);
-        // The on-demand reader, for a large document, cuts and checks alike.
-        std::string large = pastLargeSize(json);
-        EXPECT_EQ(decodeSnapshot(large, 0, kept), c.expected);
-        const auto* snapshot = std::get_if<Snapshot>(&c.expected);
-        EXPECT_EQ(decodeSnapshotUsingUp(std::move(large), kept), snapshot ? std::optional(*snapshot) : std::nullopt);
+        // The on-demand reader, for a large document, and the streaming one cut and check alike.
+        EXPECT_EQ(decodeSnapshot(pastLargeSize(json), 0, kept), c.expected);
+        const DecodeResult streamed = decodeStreaming(inPieces(json, 7), kept);
+        if (std::holds_alternative<Snapshot>(c.expected)) {
+            EXPECT_EQ(streamed, c.expected);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<DecodeFailure>(streamed));
+        }
     }
-}
-
-/// Hands `json` out `piece` bytes at a time, counting the pieces asked for.
-ByteSource inPieces(std::string_view json, std::size_t piece, int* asked = nullptr) {
-    return [json, piece, asked, offset = std::size_t{0}](std::span<char> buffer) mutable {
-        if (asked) ++*asked;
-        const std::size_t size = std::min({piece, buffer.size(), json.size() - offset});
-        json.copy(buffer.data(), size, offset);
-        offset += size;
-        return size;
-    };
 }
 
 TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
@@ -429,6 +424,9 @@ TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
         " \t\r\n{} \t\r\n",
         "{} x",
         R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
+        R"({"glance":{"role":"bad \q escape"}})",
+        R"({"glance":{"ro\qle":"bad escape in a key"}})",
+        R"({"glance":{"role":"unended \"})",
         nestedDocument(Container::array, 1024, ""),
         nestedDocument(Container::array, 1025, ""),
         nestedDocument(Container::object, 1024, ""),
@@ -471,15 +469,6 @@ TEST(SnapshotDecoder, aStreamedDocumentRefusedEarlyIsReadNoFurther) {
     EXPECT_EQ(result, DecodeResult(DecodeFailure{"$.glance.todos.items[0].title", "expected a string, found a number"}));
     // The parser runs ahead of the decoder by a few batches of tokens at most.
     EXPECT_LT(asked, 100);
-}
-
-TEST(SnapshotDecoder, aLongStreamedListDecodesWhole) {
-    const std::string json = longTodoList();
-    const DecodeResult result = decodeStreaming(inPieces(json, 65536), {});
-    EXPECT_EQ(result, decodeSnapshot(json));
-    const auto* snapshot = std::get_if<Snapshot>(&result);
-    ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
-    EXPECT_EQ(snapshot->glance->todos->items->size(), 200'000u);
 }
 
 TEST(SnapshotDecoder, threadsDecodeIndependently) {
