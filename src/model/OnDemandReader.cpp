@@ -12,11 +12,8 @@ using decoding::error_code;
 using decoding::FailureTrail;
 using decoding::IntegerForm;
 using decoding::JsonKind;
+using decoding::maximumDepth;
 using simdjson::SUCCESS;
-
-/// Containers nested deeper than this are refused: the DOM parser's limit, which the on-demand walk
-/// enforces itself. The top-level object is at depth 1.
-constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
 
 error_code kindOf(simdjson::simdjson_result<ondemand::json_type> type, JsonKind& kind) {
     ondemand::json_type read{};

@@ -27,6 +27,10 @@ namespace kelda::decoding {
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
+/// Containers nested deeper than this are refused: the DOM parser's limit, which the other readers
+/// enforce themselves. The top-level object is at depth 1.
+constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
+
 /// The JSON types the decoder tells apart.
 enum class JsonKind { object, array, string, number, boolean, null };
 

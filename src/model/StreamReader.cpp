@@ -23,11 +23,8 @@ using decoding::error_code;
 using decoding::FailureTrail;
 using decoding::IntegerForm;
 using decoding::JsonKind;
+using decoding::maximumDepth;
 using simdjson::SUCCESS;
-
-/// Containers nested deeper than this are refused, as the other readers refuse them. The top-level
-/// object is at depth 1.
-constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
 
 /// How much of the document is read at a time, and how many tokens and bytes of their text go over
 /// to the decoder at once: enough to keep the two threads from waiting on each other at every token.

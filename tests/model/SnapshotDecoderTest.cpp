@@ -295,15 +295,10 @@ std::string pastLargeSize(std::string_view json) {
     return large;
 }
 
-TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
-    std::vector<std::string> documents;
-    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
-        std::string json = readFixture(entry.path().filename().string());
-        // Blanks put before a byte-order mark would take it from the start, where only it is one.
-        if (!json.starts_with("\xEF\xBB\xBF")) documents.push_back(std::move(json));
-    }
-    // What the large reader handles in its own way: escapes in keys and strings, and nesting.
-    documents.insert(documents.end(), {
+/// What the readers other than the DOM handle in their own ways: escapes in keys and strings, and
+/// nesting.
+std::vector<std::string> escapesAndNesting() {
+    return {
         R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
         R"({"glance":{"role":"bad \q escape"}})",
         R"({"glance":{"ro\qle":"bad escape in a key"}})",
@@ -311,7 +306,18 @@ TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
         nestedDocument(Container::array, 1024, ""),
         nestedDocument(Container::object, 1025, ""),
         nestedDocument(Container::array, 1025, "\"written_at\":" + bigInteger + ","),
-    });
+    };
+}
+
+TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        std::string json = readFixture(entry.path().filename().string());
+        // Blanks put before a byte-order mark would take it from the start, where only it is one.
+        if (!json.starts_with("\xEF\xBB\xBF")) documents.push_back(std::move(json));
+    }
+    const auto apart = escapesAndNesting();
+    documents.insert(documents.end(), apart.begin(), apart.end());
     for (const auto& json : documents) {
         SCOPED_TRACE(json.substr(0, 200));
         const DecodeResult expected = decodeSnapshot(json);
@@ -392,8 +398,8 @@ TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
         documents.push_back(readFixture(entry.path().filename().string()));
     }
-    // What the other readers settle in their own ways: a NUL byte, which the parser underneath takes
-    // for the end of its input; escapes and bytes that are not text; numbers at their limits; nesting.
+    // What the other readers settle in their own ways besides: a NUL byte, which the parser underneath
+    // takes for the end of its input; escapes and bytes that are not text; numbers at their limits.
     using namespace std::string_literals;
     documents.insert(documents.end(), {
         "{}\0"s,
@@ -423,16 +429,11 @@ TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
         R"({"x":{"a":1,}})",
         " \t\r\n{} \t\r\n",
         "{} x",
-        R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
-        R"({"glance":{"role":"bad \q escape"}})",
-        R"({"glance":{"ro\qle":"bad escape in a key"}})",
-        R"({"glance":{"role":"unended \"})",
-        nestedDocument(Container::array, 1024, ""),
         nestedDocument(Container::array, 1025, ""),
         nestedDocument(Container::object, 1024, ""),
-        nestedDocument(Container::object, 1025, ""),
-        nestedDocument(Container::array, 1025, "\"written_at\":" + bigInteger + ","),
     });
+    const auto apart = escapesAndNesting();
+    documents.insert(documents.end(), apart.begin(), apart.end());
     const KeptItems fewKept{.needsOk = 1, .numbers = 0, .todos = 2};
     for (const auto& json : documents) {
         SCOPED_TRACE(testing::PrintToString(json.substr(0, 200)));
