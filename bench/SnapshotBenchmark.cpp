@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -93,13 +94,24 @@ void getTimeline(benchmark::State& state) {
 }
 BENCHMARK(getTimeline);
 
-/// The host's largest file in the desktop benchmarks: 800 000 to-dos, about 84 MB, in a folder of
-/// its own.
-const std::filesystem::path& hugeFile() {
-    static const std::filesystem::path file = [] {
+/// A file `write` fills, in a temporary folder of its own that goes with it.
+struct TemporaryFile {
+    std::filesystem::path path;
+    explicit TemporaryFile(const std::function<void(std::ostream&)>& write) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelda-bench-XXXXXX").string();
-        const std::filesystem::path path = std::filesystem::path(::mkdtemp(pattern.data())) / "glance.json";
+        path = std::filesystem::path(::mkdtemp(pattern.data())) / "glance.json";
         std::ofstream out(path, std::ios::binary);
+        write(out);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { std::filesystem::remove_all(path.parent_path()); }
+};
+
+/// The host's largest file in the desktop benchmarks: 800 000 to-dos, about 84 MB, removed when the
+/// benchmarks end.
+const std::filesystem::path& hugeFile() {
+    static const TemporaryFile file([](std::ostream& out) {
         out << R"({"version":1,"written_at":1765000000.25,"signed_in":true,"glance":{"todos":{"count":800000,"items":[)";
         for (int index = 0; index < 800'000; ++index) {
             out << (index > 0 ? "," : "") << R"({"title":"Call the lab about the invoice number )" << index
@@ -107,9 +119,8 @@ const std::filesystem::path& hugeFile() {
                 << index << "\"}";
         }
         out << "]}}}";
-        return path;
-    }();
-    return file;
+    });
+    return file.path;
 }
 
 /// What the host keeps of a snapshot's lists.
