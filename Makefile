@@ -56,7 +56,7 @@ ASAN_ENV = LSAN_OPTIONS=$(LSAN_SUPPRESSED) UBSAN_OPTIONS=halt_on_error=1:print_s
 # unwinder stops at: their leaks are only matched by library function when unwound in full.
 ASAN_DISPLAY_ENV = $(ASAN_ENV) LSAN_OPTIONS=$(LSAN_SUPPRESSED):fast_unwind_on_malloc=0
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-CONCURRENCY_TESTS = ^(ConcurrentWriter|StoreSample|HostileFiles\.AFileGrowing|FileWatch|AlarmClock|TimelineLoad|MainLoopQueue)
+CONCURRENCY_TESTS = ^(ConcurrentWriter|SnapshotDecoder\..*[sS]treamed|StoreSample|HostileFiles\.AFileGrowing|FileWatch|AlarmClock|TimelineLoad|MainLoopQueue)
 
 test-sanitize: test-asan test-tsan
 

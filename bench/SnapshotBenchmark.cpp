@@ -1,6 +1,7 @@
 // Decoding and timeline benchmarks. Each goal is a ratio against a reference measured in the same
 // run: a whole timeline against a bare open/read/close of the same file, and decoding a large
-// snapshot into records against simdjson's own parse of the same bytes.
+// snapshot into records against simdjson's own parse of the same bytes. Besides, the host's load of
+// an 84 MB file, as it reads one now (decoded as read) and read whole first.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <simdjson.h>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "model/SnapshotDecoder.hpp"
+#include "model/Store.hpp"
 #include "timeline/GlanceProvider.hpp"
 
 namespace kelda {
@@ -90,6 +93,54 @@ void getTimeline(benchmark::State& state) {
     }
 }
 BENCHMARK(getTimeline);
+
+/// A file `write` fills, in a temporary folder of its own that goes with it.
+struct TemporaryFile {
+    std::filesystem::path path;
+    explicit TemporaryFile(const std::function<void(std::ostream&)>& write) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-bench-XXXXXX").string();
+        path = std::filesystem::path(::mkdtemp(pattern.data())) / "glance.json";
+        std::ofstream out(path, std::ios::binary);
+        write(out);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { std::filesystem::remove_all(path.parent_path()); }
+};
+
+/// The host's largest file in the desktop benchmarks: 800 000 to-dos, about 84 MB, removed when the
+/// benchmarks end.
+const std::filesystem::path& hugeFile() {
+    static const TemporaryFile file([](std::ostream& out) {
+        out << R"({"version":1,"written_at":1765000000.25,"signed_in":true,"glance":{"todos":{"count":800000,"items":[)";
+        for (int index = 0; index < 800'000; ++index) {
+            out << (index > 0 ? "," : "") << R"({"title":"Call the lab about the invoice number )" << index
+                << R"(","time":"10:30","overdue":)" << (index % 7 == 0 ? "true" : "false") << R"(,"href":"/todos/)"
+                << index << "\"}";
+        }
+        out << "]}}}";
+    });
+    return file.path;
+}
+
+/// What the host keeps of a snapshot's lists.
+constexpr KeptItems hostKept{.needsOk = 3, .numbers = 3, .todos = 4};
+
+void loadHugeFile(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(loadSnapshotFile(hugeFile(), hostKept));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
+}
+// Timed by the clock on the wall: the file is parsed on a thread of its own.
+BENCHMARK(loadHugeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadHugeFileReadWhole(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto bytes = readSnapshotFile(hugeFile());
+        benchmark::DoNotOptimize(decodeSnapshot(*bytes, bytes->capacity() - bytes->size(), hostKept));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
+}
+BENCHMARK(loadHugeFileReadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void decodeLarge(benchmark::State& state) {
     simdjson::padded_string document(largeDocument());

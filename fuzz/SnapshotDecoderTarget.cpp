@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -6,6 +8,7 @@
 #include "fuzz/FuzzInvariant.hpp"
 #include "fuzz/FuzzTargets.hpp"
 #include "model/SnapshotDecoder.hpp"
+#include "model/StreamReader.hpp"
 
 namespace kelda {
 
@@ -58,6 +61,30 @@ void requireCutAlike(std::string_view json, const DecodeResult& whole) {
     requireInvariant(cut == DecodeResult(expected), "fewer items kept gives the first items of each list");
 }
 
+/// Decodes `json` as the host reads a large file, in pieces of a size taken from its length so that
+/// tokens fall across the pieces' edges in ever other places.
+DecodeResult decodeStreamed(std::string_view json, const KeptItems& kept) {
+    const std::size_t piece = 1 + json.size() % 61;
+    return decodeStreaming(
+        [json, piece, offset = std::size_t{0}](std::span<char> buffer) mutable {
+            const std::size_t size = std::min({piece, buffer.size(), json.size() - offset});
+            json.copy(buffer.data(), size, offset);
+            offset += size;
+            return size;
+        },
+        kept);
+}
+
+/// What streaming `json` with `kept` must give, when decoding it whole with `kept` gave `whole`: the
+/// same snapshot, or a failure (worded as it may be).
+void requireStreamedAlike(std::string_view json, const KeptItems& kept, const DecodeResult& whole) {
+    const DecodeResult streamed = decodeStreamed(json, kept);
+    const Snapshot* byWhole = accepted(whole);
+    requireInvariant((byWhole == nullptr) == (accepted(streamed) == nullptr),
+                     "the streaming reader accepts exactly what the DOM accepts");
+    requireInvariant(byWhole == nullptr || streamed == whole, "the streaming reader builds the same snapshot");
+}
+
 }  // namespace
 
 void fuzzSnapshotDecoder(std::string_view input) {
@@ -69,6 +96,8 @@ void fuzzSnapshotDecoder(std::string_view input) {
     const DecodeResult inPlace = decodeSnapshot(std::string_view(padded.data(), input.size()), decodePaddingBytes());
     requireInvariant(inPlace == copied, "a document decodes the same in place as copied");
     requireCutAlike(input, copied);
+    requireStreamedAlike(input, {}, copied);
+    requireStreamedAlike(input, fewKept, decodeSnapshot(input, 0, fewKept));
 
     if (const auto widened = withBigIntegerMember(input)) {
         const DecodeResult onDemand = decodeSnapshot(*widened);

@@ -1,6 +1,5 @@
 #include "model/OnDemandReader.hpp"
 
-#include "model/PagesBehind.hpp"
 #include "model/RecordDecoder.hpp"
 
 namespace kelda {
@@ -13,11 +12,8 @@ using decoding::error_code;
 using decoding::FailureTrail;
 using decoding::IntegerForm;
 using decoding::JsonKind;
+using decoding::maximumDepth;
 using simdjson::SUCCESS;
-
-/// Containers nested deeper than this are refused: the DOM parser's limit, which the on-demand walk
-/// enforces itself. The top-level object is at depth 1.
-constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
 
 error_code kindOf(simdjson::simdjson_result<ondemand::json_type> type, JsonKind& kind) {
     ondemand::json_type read{};
@@ -242,8 +238,7 @@ private:
 
 }  // namespace
 
-DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable, const KeptItems& kept,
-                            PagesBehind* behind) {
+DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable, const KeptItems& kept) {
     simdjson::padded_string copy;
     simdjson::padded_string_view bytes(json.data(), json.size(), json.size() + paddingAvailable);
     if (paddingAvailable < simdjson::SIMDJSON_PADDING) {
@@ -262,11 +257,7 @@ DecodeResult decodeOnDemand(std::string_view json, std::size_t paddingAvailable,
     }
     Snapshot snapshot;
     OnDemandRoot root(document);
-    const auto elementRead = [&] {
-        const char* position = nullptr;
-        if (document.current_location().get(position) == SUCCESS) behind->releaseBefore(position);
-    };
-    decoding::Decoder<OnDemandValue> decoder(trail, kept, behind ? std::function<void()>(elementRead) : nullptr);
+    decoding::Decoder<OnDemandValue> decoder(trail, kept);
     if (!decoder.decodeRecord(root, snapshot, 1)) return std::move(trail).failure();
     // The reader stops after the top-level object; anything left after it is not part of the document.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) {

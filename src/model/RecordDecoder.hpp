@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +26,10 @@ namespace kelda::decoding {
 
 using simdjson::error_code;
 using simdjson::SUCCESS;
+
+/// Containers nested deeper than this are refused: the DOM parser's limit, which the other readers
+/// enforce themselves. The top-level object is at depth 1.
+constexpr int maximumDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH);
 
 /// The JSON types the decoder tells apart.
 enum class JsonKind { object, array, string, number, boolean, null };
@@ -93,10 +96,8 @@ private:
 template <class Json>
 class Decoder {
 public:
-    /// Lists keep the items `kept` tells; `elementRead`, when given, is called after each element of
-    /// a list of records.
-    Decoder(FailureTrail& trail, const KeptItems& kept, std::function<void()> elementRead = {})
-        : trail_(trail), kept_(kept), elementRead_(std::move(elementRead)) {}
+    /// Lists keep the items `kept` tells.
+    Decoder(FailureTrail& trail, const KeptItems& kept) : trail_(trail), kept_(kept) {}
 
     /// Decodes `value`, which must be an object, into `into`; `depth` counts `value` itself.
     template <class Record, class Value>
@@ -224,7 +225,6 @@ private:
                 trail_.leaveElement(index);
                 return false;
             }
-            if (elementRead_) elementRead_();
         }
     }
 
@@ -236,7 +236,6 @@ private:
 
     FailureTrail& trail_;
     KeptItems kept_;
-    std::function<void()> elementRead_;
     std::string keyBuffer_;
 };
 

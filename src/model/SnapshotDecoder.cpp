@@ -6,7 +6,6 @@
 
 #include "model/DomReader.hpp"
 #include "model/OnDemandReader.hpp"
-#include "model/PagesBehind.hpp"
 
 namespace kelda {
 
@@ -21,12 +20,12 @@ bool startsWithByteOrderMark(std::string_view json) { return json.starts_with("\
 
 DecodeFailure byteOrderMarkFailure() { return {"$", "not valid JSON: a byte-order mark before the document"}; }
 
+}  // namespace
+
 std::optional<Snapshot> snapshotOrNothing(DecodeResult&& result) {
     if (auto* snapshot = std::get_if<Snapshot>(&result)) return std::move(*snapshot);
     return std::nullopt;
 }
-
-}  // namespace
 
 DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable, const KeptItems& kept) {
     if (startsWithByteOrderMark(json)) return byteOrderMarkFailure();
@@ -43,20 +42,6 @@ DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable,
 
 std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size_t paddingAvailable) {
     return snapshotOrNothing(decodeSnapshot(json, paddingAvailable));
-}
-
-std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes, const KeptItems& kept) {
-    const std::size_t paddingAvailable = bytes.capacity() - bytes.size();
-    if (bytes.size() < onDemandFrom || startsWithByteOrderMark(bytes)) {
-        return snapshotOrNothing(decodeSnapshot(bytes, paddingAvailable, kept));
-    }
-    // Without the padding the reader works on a copy, whose pages are not these.
-    PagesBehind behind(bytes);
-    PagesBehind* const releasing = paddingAvailable >= simdjson::SIMDJSON_PADDING ? &behind : nullptr;
-    // Both readers refuse the same documents; no reason is wanted here, so no second reading either.
-    DecodeResult result = decodeOnDemand(bytes, paddingAvailable, kept, releasing);
-    bytes = {};
-    return snapshotOrNothing(std::move(result));
 }
 
 std::size_t decodePaddingBytes() { return simdjson::SIMDJSON_PADDING; }

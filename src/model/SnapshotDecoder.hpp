@@ -28,10 +28,8 @@ DecodeResult decodeSnapshot(std::string_view json, std::size_t paddingAvailable 
 /// The snapshot, or nothing when the document is rejected; the reason is dropped.
 std::optional<Snapshot> decodeSnapshotOrNothing(std::string_view json, std::size_t paddingAvailable = 0);
 
-/// The same for a document in `bytes`, read by `readSnapshotFile` with the padding in its capacity,
-/// which it uses up: a large document's pages go back to the system as they are read, so that the
-/// document and its records are never held whole at once.
-std::optional<Snapshot> decodeSnapshotUsingUp(std::string&& bytes, const KeptItems& kept = {});
+/// The snapshot `result` holds, or nothing when it holds a failure.
+std::optional<Snapshot> snapshotOrNothing(DecodeResult&& result);
 
 /// The padding `decodeSnapshot` needs after a buffer to read it in place.
 std::size_t decodePaddingBytes();

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include "model/StreamReader.hpp"
 
 namespace kelda {
 
@@ -270,8 +274,18 @@ TEST(SnapshotDecoder, readsNothingPastTheDocument) {
     }
 }
 
-/// Documents from 16 MiB on take another reader, which reads strings in place and lets go of what it
-/// has read; leading blanks carry a document past that size without changing what it says.
+/// Hands `json` out `piece` bytes at a time.
+ByteSource inPieces(std::string_view json, std::size_t piece) {
+    return [json, piece, offset = std::size_t{0}](std::span<char> buffer) mutable {
+        const std::size_t size = std::min({piece, buffer.size(), json.size() - offset});
+        json.copy(buffer.data(), size, offset);
+        offset += size;
+        return size;
+    };
+}
+
+/// Documents from 16 MiB on take another reader, which reads strings in place; leading blanks carry
+/// a document past that size without changing what it says.
 std::string pastLargeSize(std::string_view json) {
     std::string large;
     const std::size_t blanks = (std::size_t{16} << 20) + 1;
@@ -281,15 +295,10 @@ std::string pastLargeSize(std::string_view json) {
     return large;
 }
 
-TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
-    std::vector<std::string> documents;
-    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
-        std::string json = readFixture(entry.path().filename().string());
-        // Blanks put before a byte-order mark would take it from the start, where only it is one.
-        if (!json.starts_with("\xEF\xBB\xBF")) documents.push_back(std::move(json));
-    }
-    // What the large reader handles in its own way: escapes in keys and strings, and nesting.
-    documents.insert(documents.end(), {
+/// What the readers other than the DOM handle in their own ways: escapes in keys and strings, and
+/// nesting.
+std::vector<std::string> escapesAndNesting() {
+    return {
         R"({"glance":{"todos":{"items":[{"ti\u0074le":"a \"quoted\" t\u00eftle\n","href":"/\/x"},{"title":""}]}}})",
         R"({"glance":{"role":"bad \q escape"}})",
         R"({"glance":{"ro\qle":"bad escape in a key"}})",
@@ -297,31 +306,41 @@ TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
         nestedDocument(Container::array, 1024, ""),
         nestedDocument(Container::object, 1025, ""),
         nestedDocument(Container::array, 1025, "\"written_at\":" + bigInteger + ","),
-    });
+    };
+}
+
+TEST(SnapshotDecoder, largeDocumentsDecodeAsSmallOnesDo) {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        std::string json = readFixture(entry.path().filename().string());
+        // Blanks put before a byte-order mark would take it from the start, where only it is one.
+        if (!json.starts_with("\xEF\xBB\xBF")) documents.push_back(std::move(json));
+    }
+    const auto apart = escapesAndNesting();
+    documents.insert(documents.end(), apart.begin(), apart.end());
     for (const auto& json : documents) {
         SCOPED_TRACE(json.substr(0, 200));
         const DecodeResult expected = decodeSnapshot(json);
-        std::string large = pastLargeSize(json);
-        EXPECT_EQ(decodeSnapshot(large), expected);
-        const std::optional<Snapshot> usedUp = decodeSnapshotUsingUp(std::move(large));
-        if (const auto* snapshot = std::get_if<Snapshot>(&expected)) {
-            EXPECT_EQ(usedUp, *snapshot);
-        } else {
-            EXPECT_EQ(usedUp, std::nullopt);
-        }
+        EXPECT_EQ(decodeSnapshot(pastLargeSize(json)), expected);
     }
 }
 
-TEST(SnapshotDecoder, aLargeDocumentUsedUpDecodesWhole) {
-    // Many pages long, so that pages are let go of while its list is still being read.
+/// A list long enough that many batches of tokens are handed over while it is still being read.
+std::string longTodoList() {
     std::string json = R"({"glance":{"todos":{"count":200000,"items":[)";
     for (int index = 0; index < 200'000; ++index) {
         json += (index > 0 ? "," : "") + std::string(R"({"title":"Call \"lab\" )") + std::to_string(index) +
                 R"(","t\u0069me":"10:30","overdue":)" + (index % 7 == 0 ? "true" : "false") + "}";
     }
     json += "]}}}";
-    std::string bytes = pastLargeSize(json);
-    const std::optional<Snapshot> snapshot = decodeSnapshotUsingUp(std::move(bytes));
+    return json;
+}
+
+TEST(SnapshotDecoder, aLongStreamedListDecodesWhole) {
+    const std::string json = longTodoList();
+    const DecodeResult result = decodeStreaming(inPieces(json, 65536), {});
+    EXPECT_EQ(result, decodeSnapshot(json));
+    const auto* snapshot = std::get_if<Snapshot>(&result);
     ASSERT_TRUE(snapshot && snapshot->glance && snapshot->glance->todos && snapshot->glance->todos->items);
     const auto& items = *snapshot->glance->todos->items;
     ASSERT_EQ(items.size(), 200'000u);
@@ -363,12 +382,94 @@ TEST(SnapshotDecoder, keptItemsCutTheListsAndStillCheckEveryItem) {
         SCOPED_TRACE(c.fixture);
         const std::string json = readFixture(c.fixture);
         EXPECT_EQ(decodeSnapshot(json, 0, kept), c.expected);
-        // The on-demand reader, for a large document, cuts and checks alike.
-        std::string large = pastLargeSize(json);
-        EXPECT_EQ(decodeSnapshot(large, 0, kept), c.expected);
-        const auto* snapshot = std::get_if<Snapshot>(&c.expected);
-        EXPECT_EQ(decodeSnapshotUsingUp(std::move(large), kept), snapshot ? std::optional(*snapshot) : std::nullopt);
+        // The on-demand reader, for a large document, and the streaming one cut and check alike.
+        EXPECT_EQ(decodeSnapshot(pastLargeSize(json), 0, kept), c.expected);
+        const DecodeResult streamed = decodeStreaming(inPieces(json, 7), kept);
+        if (std::holds_alternative<Snapshot>(c.expected)) {
+            EXPECT_EQ(streamed, c.expected);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<DecodeFailure>(streamed));
+        }
     }
+}
+
+TEST(SnapshotDecoder, streamedDocumentsDecodeAsWholeOnesDo) {
+    std::vector<std::string> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        documents.push_back(readFixture(entry.path().filename().string()));
+    }
+    // What the other readers settle in their own ways besides: a NUL byte, which the parser underneath
+    // takes for the end of its input; escapes and bytes that are not text; numbers at their limits.
+    using namespace std::string_literals;
+    documents.insert(documents.end(), {
+        "{}\0"s,
+        "{\"version\":1}\0 }"s,
+        "{\"glance\":{\"role\":\"a\0b\"}}"s,
+        "\xEF\xBB\xBF{}",
+        "\xEF{}",
+        R"({"glance":{"role":"\uDC00"}})",
+        R"({"glance":{"role":"\uD800"}})",
+        R"({"glance":{"role":"\uD800\u0041"}})",
+        R"({"glance":{"role":"\uD83D\uDE00 \u0000"}})",
+        "{\"glance\":{\"role\":\"\x7F\x01\"}}",
+        "{\"glance\":{\"role\":\"\xED\xA0\x80\"}}",
+        "{\"glance\":{\"role\":\"\xC0\xAF\"}}",
+        R"({"version":-0,"written_at":-0})",
+        R"({"written_at":-0.0})",
+        R"({"written_at":1e-400,"x":0e92233720368547758077})",
+        R"({"written_at":18446744073709551615})",
+        R"({"written_at":-123456789012345678901234567890e-10})",
+        R"({"x":1e400})",
+        R"({"version":9223372036854775807,"unread":-9223372036854775808})",
+        R"({"version":18446744073709551616})",
+        R"({"version":-9223372036854775809})",
+        R"({"version":1E2})",
+        R"({"x":01})",
+        R"({"x":[1,]})",
+        R"({"x":{"a":1,}})",
+        " \t\r\n{} \t\r\n",
+        "{} x",
+        nestedDocument(Container::array, 1025, ""),
+        nestedDocument(Container::object, 1024, ""),
+    });
+    const auto apart = escapesAndNesting();
+    documents.insert(documents.end(), apart.begin(), apart.end());
+    const KeptItems fewKept{.needsOk = 1, .numbers = 0, .todos = 2};
+    for (const auto& json : documents) {
+        SCOPED_TRACE(testing::PrintToString(json.substr(0, 200)));
+        for (const KeptItems& kept : {KeptItems{}, fewKept}) {
+            const DecodeResult expected = decodeSnapshot(json, 0, kept);
+            // Pieces of one byte and of a few put every token across the pieces' edges somewhere.
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(piece);
+                const DecodeResult streamed = decodeStreaming(inPieces(json, piece), kept);
+                if (const auto* snapshot = std::get_if<Snapshot>(&expected)) {
+                    EXPECT_EQ(streamed, DecodeResult(*snapshot));
+                } else {
+                    EXPECT_TRUE(std::holds_alternative<DecodeFailure>(streamed));
+                }
+            }
+        }
+    }
+}
+
+TEST(SnapshotDecoder, aStreamedDocumentRefusedEarlyIsReadNoFurther) {
+    // A fault in the first item of a list that never ends: the reading must stop with the decoding.
+    const std::string head = R"({"glance":{"todos":{"items":[{"title":1},)";
+    std::size_t offset = 0;
+    int asked = 0;
+    const ByteSource endless = [&](std::span<char> buffer) {
+        ++asked;
+        for (char& byte : buffer) {
+            byte = offset < head.size() ? head[offset] : std::string_view("{},")[(offset - head.size()) % 3];
+            ++offset;
+        }
+        return buffer.size();
+    };
+    const DecodeResult result = decodeStreaming(endless, {});
+    EXPECT_EQ(result, DecodeResult(DecodeFailure{"$.glance.todos.items[0].title", "expected a string, found a number"}));
+    // The parser runs ahead of the decoder by a few batches of tokens at most.
+    EXPECT_LT(asked, 100);
 }
 
 TEST(SnapshotDecoder, threadsDecodeIndependently) {

@@ -85,6 +85,32 @@ TEST(StoreLoad, DecodesTheFileOrGivesNothing) {
     }
 }
 
+TEST(StoreLoad, ALargeFileIsDecodedAsItIsRead) {
+    using Todo = Glance::Todo;
+    struct Case {
+        const char* name;
+        std::string document;
+        std::optional<Snapshot> expected;
+    };
+    const Case cases[] = {
+        {"accepted, its list cut", R"({"version": 3, "glance": {"todos": {"items": [{"title": "a"}, {"title": "b"}]}}})",
+         Snapshot{.version = 3, .glance = Glance{.todos = Glance::Todos{.items = std::vector{Todo{.title = "a"}}}}}},
+        {"refused at its first member", R"({"version": "3"})", std::nullopt},
+        {"refused at its end", R"({"version": 3} x)", std::nullopt},
+    };
+    // Blanks after the document carry it past the size from which files are not read whole.
+    const std::string blanks((std::size_t{16} << 20) + 1, ' ');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryContainer container;
+        container.writeSnapshot(c.document + blanks);
+        std::optional<FileVersion> decoded;
+        EXPECT_EQ(loadSnapshotFile(container.snapshotPath(), KeptItems{.todos = 1}, &decoded), c.expected);
+        // Read as far as its decoding went, a refused file is still known for the version it is.
+        EXPECT_TRUE(decoded.has_value());
+    }
+}
+
 /// What a load gave where file permissions bind.
 enum class Unprivileged { snapshot, nothing, unavailable };
 
