@@ -17,6 +17,7 @@
 #include "model/SnapshotDecoder.hpp"
 #include "model/Store.hpp"
 #include "timeline/GlanceProvider.hpp"
+#include "widgets/ListLimits.hpp"
 
 namespace kelda {
 namespace {
@@ -123,11 +124,8 @@ const std::filesystem::path& hugeFile() {
     return file.path;
 }
 
-/// What the host keeps of a snapshot's lists.
-constexpr KeptItems hostKept{.needsOk = 3, .numbers = 3, .todos = 4};
-
 void loadHugeFile(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(loadSnapshotFile(hugeFile(), hostKept));
+    for (auto _ : state) benchmark::DoNotOptimize(loadSnapshotFile(hugeFile(), itemsAnyFaceShows));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
 }
 // Timed by the clock on the wall: the file is parsed on a thread of its own.
@@ -136,7 +134,7 @@ BENCHMARK(loadHugeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void loadHugeFileReadWhole(benchmark::State& state) {
     for (auto _ : state) {
         const auto bytes = readSnapshotFile(hugeFile());
-        benchmark::DoNotOptimize(decodeSnapshot(*bytes, bytes->capacity() - bytes->size(), hostKept));
+        benchmark::DoNotOptimize(decodeSnapshot(*bytes, bytes->capacity() - bytes->size(), itemsAnyFaceShows));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(hugeFile())));
 }

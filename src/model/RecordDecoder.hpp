@@ -1,7 +1,7 @@
 #pragma once
 
-// The decoding of snapshot records, shared by the two readers of a document (DomReader and
-// OnDemandReader): it walks the field tables and asks the reader for each value, through a value
+// The decoding of snapshot records, shared by the readers of a document (DomReader, OnDemandReader
+// and StreamReader): it walks the field tables and asks the reader for each value, through a value
 // type of the reader's (kind, null, integer, real, boolean, text, members, elements, skip) and its
 // pull iterators over members and elements.
 

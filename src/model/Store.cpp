@@ -91,13 +91,11 @@ std::optional<Snapshot> decodeAsRead(int file, const struct stat& before, const 
 
 }  // namespace
 
-std::optional<std::string> readSnapshotFile(const std::filesystem::path& path, FileVersion* version) {
+std::optional<std::string> readSnapshotFile(const std::filesystem::path& path) {
     struct stat before {};
     const FileDescriptor file(openSnapshotFile(path));
     if (!isSnapshotFile(file, before)) return std::nullopt;
-    auto bytes = readWhole(file.get(), before);
-    if (bytes && version) *version = fileVersion(before);
-    return bytes;
+    return readWhole(file.get(), before);
 }
 
 std::optional<FileVersion> Store::snapshotVersion() {

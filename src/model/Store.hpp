@@ -33,8 +33,8 @@ inline constexpr std::int64_t snapshotSizeLimit = std::int64_t{256} << 20;
 
 /// The whole regular file at `path`, with room for the decoder's padding after it; nothing when it
 /// is missing, unreadable, not a regular file, larger than `snapshotSizeLimit`, or changed while it
-/// was read. `version`, when given, is set to the version of the file read.
-std::optional<std::string> readSnapshotFile(const std::filesystem::path& path, FileVersion* version = nullptr);
+/// was read.
+std::optional<std::string> readSnapshotFile(const std::filesystem::path& path);
 
 /// What `Store::load` gives for the snapshot at `path`, its lists keeping only the items `kept`
 /// tells. `decoded`, when given, is set to the version of the file decoded, accepted or not, or to
