@@ -1,5 +1,6 @@
 #include "desktop/display/DesktopStacking.hpp"
 
+#include "desktop/display/X11PagerRequest.hpp"
 #include "desktop/display/X11Property.hpp"
 
 #include <gdk/gdk.h>
@@ -34,17 +35,7 @@ std::unordered_set<unsigned long> hostWindows(GdkDisplay* display) {
 /// stack it just above a sibling instead, KWin would put it under the next application window
 /// above that sibling, which leaves it in the desktop layer where it was.
 void raiseInItsLayer(GdkDisplay* display, Window window) {
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_RESTACK_WINDOW");
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = 2;  // a pager's request, which window managers carry out as asked
-    message.xclient.data.l[1] = None;
-    message.xclient.data.l[2] = Above;
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &message);
+    sendPagerRequest(display, window, "_NET_RESTACK_WINDOW", None, Above);
 }
 
 }  // namespace

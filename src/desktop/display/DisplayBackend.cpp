@@ -11,6 +11,7 @@
 #include "desktop/base/QuotedText.hpp"
 #include "desktop/display/LayerSurface.hpp"
 #include "desktop/display/PlainSurface.hpp"
+#include "desktop/display/WaylandGlobals.hpp"
 #include "desktop/display/X11Surface.hpp"
 #include "utility/glib/GlibHandles.hpp"
 
@@ -21,8 +22,6 @@ namespace {
 void noteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
     if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
 }
-
-void noteGlobalRemoved(void*, wl_registry*, uint32_t) {}
 
 /// Whether the compositor at WAYLAND_DISPLAY offers layer-shell; empty when there is none to ask.
 std::optional<bool> compositorOffersLayerShell() {
@@ -77,19 +76,8 @@ std::optional<int> gnomeX11Scale() {
 }  // namespace
 
 std::optional<bool> offersLayerShell(wl_display* display) {
-    // A queue of the question's own, so that the toolkit's events on a shared connection wait for it.
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* asking = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), queue);
     bool offered = false;
-    static const wl_registry_listener listener{&noteGlobal, &noteGlobalRemoved};
-    wl_registry* registry = wl_display_get_registry(asking);
-    wl_registry_add_listener(registry, &listener, &offered);
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
-    wl_registry_destroy(registry);
-    wl_proxy_wrapper_destroy(asking);
-    wl_event_queue_destroy(queue);
-    if (!answered) return std::nullopt;
+    if (!announceGlobals(display, &noteGlobal, &offered)) return std::nullopt;
     return offered;
 }
 

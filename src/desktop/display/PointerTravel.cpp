@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "desktop/display/WaylandGlobals.hpp"
+
 namespace kelda {
 
 namespace {
@@ -15,12 +17,13 @@ constexpr std::size_t keptSteps = 1024;
 
 void noteGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
-        *static_cast<zwp_relative_pointer_manager_v1**>(data) = static_cast<zwp_relative_pointer_manager_v1*>(
+        auto* manager = static_cast<zwp_relative_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_relative_pointer_manager_v1_interface, 1));
+        // The motions come with the toolkit's events, as they happen.
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(manager), nullptr);
+        *static_cast<zwp_relative_pointer_manager_v1**>(data) = manager;
     }
 }
-
-void noteGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 
 /// Whether `time` comes no later than `than`, on a clock of milliseconds that wraps.
 bool noLater(std::uint32_t time, std::uint32_t than) { return static_cast<std::int32_t>(time - than) <= 0; }
@@ -29,20 +32,7 @@ bool noLater(std::uint32_t time, std::uint32_t than) { return static_cast<std::i
 
 PointerTravel::PointerTravel(GdkDisplay* display) : display_(display) {
     if (!GDK_IS_WAYLAND_DISPLAY(display)) return;
-    wl_display* connection = gdk_wayland_display_get_wl_display(display);
-    // Asked on a queue of its own, so that the toolkit's events wait for the answer.
-    wl_event_queue* queue = wl_display_create_queue(connection);
-    auto* asking = static_cast<wl_display*>(wl_proxy_create_wrapper(connection));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(asking), queue);
-    static const wl_registry_listener listener{&noteGlobal, &noteGlobalRemoved};
-    wl_registry* registry = wl_display_get_registry(asking);
-    wl_registry_add_listener(registry, &listener, &manager_);
-    wl_display_roundtrip_queue(connection, queue);
-    wl_registry_destroy(registry);
-    wl_proxy_wrapper_destroy(asking);
-    // The motions come with the toolkit's events, as they happen.
-    if (manager_) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(manager_), nullptr);
-    wl_event_queue_destroy(queue);
+    announceGlobals(gdk_wayland_display_get_wl_display(display), &noteGlobal, &manager_);
     // Followed from the start where the seat has its pointer already, so that no motion of a first
     // drag goes uncounted.
     follow();
