@@ -145,8 +145,7 @@ std::size_t refusedLine(std::string_view text, const std::vector<SettingsLine>& 
 std::optional<std::size_t> firstLineNotText(const std::vector<SettingsLine>& lines) {
     for (std::size_t index = 0; index < lines.size(); ++index) {
         if (lines[index].kind == SettingsLine::Kind::comment) continue;
-        const std::string_view text = lines[index].text;
-        const std::string_view read = text.substr(0, text.find('\0'));
+        const std::string_view read = lines[index].read();
         if (!g_utf8_validate(read.data(), static_cast<gssize>(read.size()), nullptr)) return index + 1;
     }
     return std::nullopt;

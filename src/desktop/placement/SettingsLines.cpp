@@ -9,10 +9,11 @@ namespace kelda {
 
 namespace {
 
+// GKeyFile reads each line as a C string: what follows a NUL byte is not there.
+std::string_view asRead(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 SettingsLine classify(std::string text) {
-    std::string_view content = text;
-    // GKeyFile reads each line as a C string: what follows a NUL byte is not there.
-    content = content.substr(0, content.find('\0'));
+    std::string_view content = asRead(text);
     while (!content.empty() && g_ascii_isspace(content.front())) content.remove_prefix(1);
     if (content.empty() || content.front() == '#') return SettingsLine{std::move(text)};
     if (content.front() == '[') {
@@ -30,6 +31,8 @@ SettingsLine classify(std::string text) {
 }
 
 }  // namespace
+
+std::string_view SettingsLine::read() const { return asRead(text); }
 
 bool SettingsLine::blank() const {
     return std::ranges::all_of(text, [](char character) { return g_ascii_isspace(character); });

@@ -18,6 +18,9 @@ struct SettingsLine {
 
     /// Whether the line holds nothing but white space.
     bool blank() const;
+
+    /// The line as GKeyFile reads it, each line as a C string: what follows a NUL byte is not there.
+    std::string_view read() const;
 };
 
 /// host.ini's `text` line by line, the first at index 0; the newline that ends the last line

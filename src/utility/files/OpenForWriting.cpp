@@ -8,6 +8,8 @@
 #include <csignal>
 #include <mutex>
 
+#include "utility/files/FileDescriptor.hpp"
+
 namespace kelda {
 
 Writers writersOf(const std::filesystem::path& path) {
@@ -17,20 +19,15 @@ Writers writersOf(const std::filesystem::path& path) {
     std::call_once(ignoreLeaseBreaks, [] { std::signal(SIGIO, SIG_IGN); });
 
     // Non-blocking, so that a FIFO put in the file's place does not hold the caller up.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return Writers::unknown;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file) return Writers::unknown;
     struct stat status {};
-    Writers writers = Writers::unknown;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
-            ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
-            writers = Writers::none;
-        } else if (errno == EAGAIN) {
-            writers = Writers::some;
-        }
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Writers::unknown;
+    if (::fcntl(file.get(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(file.get(), F_SETLEASE, F_UNLCK);
+        return Writers::none;
     }
-    ::close(descriptor);
-    return writers;
+    return errno == EAGAIN ? Writers::some : Writers::unknown;
 }
 
 }  // namespace kelda
