@@ -124,28 +124,28 @@ expectOnXwayland() {
     done <<<"$placed"
     clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
     while read -r role left top; do
-    found=
-    tries=100
-    while [ -z "$found" ]; do
-        for window in $clients; do
-            xprop -display "$x11" -id "$window" WM_WINDOW_ROLE | grep -q "\"$role\"" && found=$window
+        found=
+        tries=100
+        while [ -z "$found" ]; do
+            for window in $clients; do
+                xprop -display "$x11" -id "$window" WM_WINDOW_ROLE | grep -q "\"$role\"" && found=$window
+            done
+            [ -n "$found" ] && break
+            [ "$tries" -gt 0 ] || fail "mutter manages no $role window on $x11"
+            tries=$((tries - 1))
+            sleep 0.1
+            clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
         done
-        [ -n "$found" ] && break
-        [ "$tries" -gt 0 ] || fail "mutter manages no $role window on $x11"
-        tries=$((tries - 1))
-        sleep 0.1
-        clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
-    done
-    info=$(xwininfo -display "$x11" -id "$found")
-    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    width=$(sed -n 's/.*Width: *//p' <<<"$info")
-    wanted=$((left * pixels))
-    [ "$left" -ge 0 ] || wanted=$((across + left * pixels))
-    [ "$x $y $width" = "$wanted $((top * pixels)) $((170 * pixels))" ] ||
-        fail "$role stands at $x,$y, $width wide, on $x11 instead of $wanted,$((top * pixels)), $((170 * pixels)) wide"
-    xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
-        fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
+        info=$(xwininfo -display "$x11" -id "$found")
+        x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+        y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+        width=$(sed -n 's/.*Width: *//p' <<<"$info")
+        wanted=$((left * pixels))
+        [ "$left" -ge 0 ] || wanted=$((across + left * pixels))
+        [ "$x $y $width" = "$wanted $((top * pixels)) $((170 * pixels))" ] ||
+            fail "$role stands at $x,$y, $width wide, on $x11 instead of $wanted,$((top * pixels)), $((170 * pixels)) wide"
+        xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
+            fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
     done <<<"$placed"
 }
 
