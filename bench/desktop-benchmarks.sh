@@ -101,6 +101,9 @@ for index in $(seq 0 49); do
 done >"$many/kelda-widgets/host.ini"
 
 private_dirty() { awk '/^Private_Dirty/ {print $2}' "/proc/$1/smaps_rollup"; }
+peak() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+# How many times the To-dos widget was loaded, as the host's log $1 says.
+loads() { grep -c ' load todos-medium' "$1" || true; }
 
 if wants main; then
   # Start: exec to the last window's first drawing on the X server, the same way for every program,
@@ -209,8 +212,6 @@ PY
   # The host's first start on a display warms caches that would count in the first peak; the main
   # part starts it often before, and alone this part starts it once for that.
   wants main || "$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" >/dev/null 2>&1
-  peak() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
-  loads() { grep -c ' load todos-medium' "$1" || true; }
   for reloads in 0 10; do
     sed 's/@N@/0/' "$scratch/template.json" >"$container/glance.json"
     : >"$scratch/big-$reloads.log"
@@ -263,7 +264,6 @@ json.dump(document, open(sys.argv[2], "w"), separators=(",", ":"))
 PY
   stat -c %s "$unchanged" >"$scratch/unchanged.bytes"
   wants main || wants big || "$probe" start --class kelda-widgets --windows 5 -- "${host[@]}" >/dev/null 2>&1
-  loads() { grep -c ' load todos-medium' "$1" || true; }
   # Waits until the To-dos widget's loads in log $1 pass $2.
   await_load() { for _ in $(seq 1200); do [ "$(loads "$1")" -gt "$2" ] && return; sleep 0.05; done; }
   for run in $(seq "$unchanged_runs"); do
@@ -289,7 +289,7 @@ PY
     done
     sleep 2
     private_dirty "$unchanged_pid" >>"$scratch/unchanged-$run-private.kib"
-    awk '/^VmHWM/ {print $2}' "/proc/$unchanged_pid/status" >"$scratch/unchanged-$run-peak.kib"
+    peak "$unchanged_pid" >"$scratch/unchanged-$run-peak.kib"
     grep -c ' snapshot unchanged' "$log" >"$scratch/unchanged-$run-reused" || true
     kill -TERM "$unchanged_pid" 2>/dev/null || true
     wait "$unchanged_pid" 2>/dev/null || true

@@ -23,13 +23,7 @@ trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
 requireTools mutter dbus-daemon xprop xwininfo xdotool
 
-runtime=$work/runtime
-mkdir -m 700 "$runtime" "$work/home" "$work/container"
-base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
-    XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
-    KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
-keepSanitizerOptions base
+startSessionBus GSETTINGS_BACKEND=memory
 
 cp "$(dirname "$0")/data/glance-morning.json" "$work/container/glance.json"
 # kelda: links open in a stand-in that records how it was called, one file per call in $work/urls.
@@ -65,10 +59,6 @@ cp "$work/host.ini" "$work/host.ini.before"
 # role, left, top in points; a left below 0 counts from the monitor's right edge
 placed="todos-small 40 60
 next-up-small -194 24"
-
-"${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
-pids+=($!)
-awaitSocket "$runtime/bus" 10 dbus-daemon
 
 # Starts mutter with the extra arguments $@ on a Wayland display of its own, named kelda-mutter-N,
 # with a virtual monitor of $monitor pixels.
@@ -134,28 +124,28 @@ expectOnXwayland() {
     done <<<"$placed"
     clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
     while read -r role left top; do
-    found=
-    tries=100
-    while [ -z "$found" ]; do
-        for window in $clients; do
-            xprop -display "$x11" -id "$window" WM_WINDOW_ROLE | grep -q "\"$role\"" && found=$window
+        found=
+        tries=100
+        while [ -z "$found" ]; do
+            for window in $clients; do
+                xprop -display "$x11" -id "$window" WM_WINDOW_ROLE | grep -q "\"$role\"" && found=$window
+            done
+            [ -n "$found" ] && break
+            [ "$tries" -gt 0 ] || fail "mutter manages no $role window on $x11"
+            tries=$((tries - 1))
+            sleep 0.1
+            clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
         done
-        [ -n "$found" ] && break
-        [ "$tries" -gt 0 ] || fail "mutter manages no $role window on $x11"
-        tries=$((tries - 1))
-        sleep 0.1
-        clients=$(xprop -display "$x11" -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' || :)
-    done
-    info=$(xwininfo -display "$x11" -id "$found")
-    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    width=$(sed -n 's/.*Width: *//p' <<<"$info")
-    wanted=$((left * pixels))
-    [ "$left" -ge 0 ] || wanted=$((across + left * pixels))
-    [ "$x $y $width" = "$wanted $((top * pixels)) $((170 * pixels))" ] ||
-        fail "$role stands at $x,$y, $width wide, on $x11 instead of $wanted,$((top * pixels)), $((170 * pixels)) wide"
-    xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
-        fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
+        info=$(xwininfo -display "$x11" -id "$found")
+        x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+        y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+        width=$(sed -n 's/.*Width: *//p' <<<"$info")
+        wanted=$((left * pixels))
+        [ "$left" -ge 0 ] || wanted=$((across + left * pixels))
+        [ "$x $y $width" = "$wanted $((top * pixels)) $((170 * pixels))" ] ||
+            fail "$role stands at $x,$y, $width wide, on $x11 instead of $wanted,$((top * pixels)), $((170 * pixels)) wide"
+        xprop -display "$x11" -id "$found" _NET_WM_STATE | grep -q _NET_WM_STATE_BELOW ||
+            fail "$role is not kept below: $(xprop -display "$x11" -id "$found" _NET_WM_STATE)"
     done <<<"$placed"
 }
 

@@ -28,12 +28,7 @@ trap stopStarted EXIT
 trap 'exit 1' HUP INT TERM
 requireTools kwin_wayland dbus-daemon gdbus ldd
 
-runtime=$work/runtime
-mkdir -m 700 "$runtime" "$work/home" "$work/container"
-base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
-    XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
-    KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
-keepSanitizerOptions base
+startSessionBus
 
 data=$(dirname "$0")/data
 cp "$data/glance-morning.json" "$work/container/glance.json"
@@ -58,10 +53,6 @@ INI
 # role, and where KWin must hold it on the 1366 x 768 output: left, top, width, height
 placed="todos-small 40 60 170 170
 next-up-small 1172 574 170 170"
-
-"${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
-pids+=($!)
-awaitSocket "$runtime/bus" 10 dbus-daemon
 
 kwin=(kwin_wayland)
 if ! kwin_wayland --version >/dev/null 2>&1; then

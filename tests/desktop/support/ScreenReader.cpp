@@ -1,6 +1,5 @@
 #include "desktop/support/ScreenReader.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -51,6 +51,21 @@ prepareUnprivileged() {
     keepSanitizerOptions asUser
 }
 
+# For compositors run as the test's own user: sets `runtime` and `base`, a command prefix giving a
+# private, fixed environment under `work` without accessibility bus, with the extra VAR=VALUE
+# arguments, on a session bus of its own, started here. Makes `work`'s home and container folders.
+startSessionBus() {
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime" "$work/home" "$work/container"
+    base=(env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
+        XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
+        KELDA_RESOURCES="$resources" NO_AT_BRIDGE=1 "$@" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+    keepSanitizerOptions base
+    "${base[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
+    pids+=($!)
+    awaitSocket "$runtime/bus" 10 dbus-daemon
+}
+
 # Appends to the array named $1 (a command prefix that starts with `env -i`) a sanitized build's
 # options, with a copy of the leak suppressions that any user can read: without them, what
 # fontconfig keeps for good fails the run.
